@@ -1,0 +1,20 @@
+#include "UnitLifecycle.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    UnitLifecycle::initializeCoreUnits();
+    int result = 0;
+    {
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Tarnwick (" TARNWICK_VERSION ")"));
+        window.resize(812, 584);
+        window.show();
+        result = app.exec();
+    }
+    UnitLifecycle::finalizeCoreUnits();
+    return result;
+}

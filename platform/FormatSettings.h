@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <utility>
+
+namespace rtl {
+
+// The process-wide format settings that amounts, dates and month names are read
+// and written with. Filled from the user's locale at start; code and tests may
+// change any field.
+struct FormatSettings {
+    QChar DecimalSeparator = u'.';
+    QChar ThousandSeparator = u',';
+    QChar DateSeparator = u'/';
+    QString ShortDateFormat = QStringLiteral("M/d/yyyy");
+    std::array<QString, 12> ShortMonthNames; // index 0 is January
+    std::array<QString, 12> LongMonthNames;
+};
+
+FormatSettings &formatSettings();
+
+// Fills the settings from a locale (the system locale at program start).
+void loadFormatSettings(const QLocale &locale);
+// Start of the program: the settings of QLocale::system().
+void initializeFormatSettings();
+
+// Sets a value for one scope and restores the previous one on every exit,
+// exceptions included.
+template <typename T>
+class ScopedSetting
+{
+public:
+    ScopedSetting(T &target, T value) : m_target(target), m_saved(std::exchange(target, std::move(value))) {}
+    ~ScopedSetting() { m_target = std::move(m_saved); }
+    ScopedSetting(const ScopedSetting &) = delete;
+    ScopedSetting &operator=(const ScopedSetting &) = delete;
+
+private:
+    T &m_target;
+    T m_saved;
+};
+
+} // namespace rtl

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+namespace rtl {
+
+// Removes every character <= U+0020 at both ends.
+QString Trim(const QString &s);
+QString TrimLeft(const QString &s);
+QString TrimRight(const QString &s);
+// Only the ASCII letters change.
+QString UpperCase(const QString &s);
+QString LowerCase(const QString &s);
+// Full Unicode case mapping.
+QString AnsiUpperCase(const QString &s);
+QString AnsiLowerCase(const QString &s);
+// 1-based position of the first occurrence; 0 when absent or when `sub` is empty.
+int Pos(const QString &sub, const QString &s, int offset = 1);
+// Pascal-style substring: 1-based start, clipped to the text, never out of bounds.
+QString Copy(const QString &s, int index, int count);
+
+enum ReplaceFlag { ReplaceFirst = 0, ReplaceAll = 1, IgnoreCase = 2 };
+// Replaces from left to right without rescanning inserted text; ignoring case
+// compares after full upper-casing and inserts `replacement` as written.
+// An empty `find` replaces nothing.
+QString StringReplace(const QString &s, const QString &find, const QString &replacement, int flags);
+
+// Leading U+0020 spaces, optional sign, decimal digits, or hex after "$", "x",
+// "X", "0x", "0X"; the digits must run to the end and fit a signed 32-bit
+// integer; otherwise `def`.
+int StrToIntDef(const QString &s, int def);
+bool TryStrToInt(const QString &s, int &value);
+// Strict float text with the process-wide decimal separator: optional blanks
+// around, sign, digits with at most one separator, optional exponent; nothing
+// else. No thousands separators.
+bool TryStrToFloat(const QString &s, double &value);
+double StrToFloatDef(const QString &s, double def);
+
+} // namespace rtl

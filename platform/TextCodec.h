@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace rtl {
+
+// "The ANSI code page": the Windows code page of the user's locale language.
+int CodePageForLanguage(QLocale::Language language);
+int AnsiCodePage();             // of QLocale::system(), unless set
+void setAnsiCodePage(int codePage); // 0: back to the system's
+
+// Strict decoding: nullopt when the bytes are not valid in that encoding.
+std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes);
+// Every byte decodes in a Windows code page (the undefined 1252 bytes as C1 controls).
+QString DecodeAnsi(QByteArrayView bytes, int codePage);
+// A character the code page cannot hold is written as "?".
+QByteArray EncodeAnsi(const QString &text, int codePage);
+// 7-bit ASCII: every UTF-16 code unit without an ASCII form becomes "?".
+QByteArray EncodeAscii7(const QString &text);
+
+} // namespace rtl

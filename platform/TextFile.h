@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace rtl {
+
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Ansi };
+
+enum class LoadStatus {
+    Ok,
+    NotFound,    // the file does not exist
+    ReadError,   // it exists but cannot be read
+    DecodeError, // read, but the bytes are not valid in the detected encoding
+};
+
+// Splits text into lines at CR LF, LF or CR; no empty last line after a final break.
+QStringList SplitLines(const QString &text);
+
+// Reads a file as lines: a byte-order mark selects UTF-8, UTF-16 LE or BE,
+// otherwise strict UTF-8. `lines` is cleared first and left empty on failure.
+LoadStatus LoadLines(const QString &path, QStringList &lines, TextEncoding *detected = nullptr);
+// Reads a file as lines in a Windows code page (never a decode error).
+LoadStatus LoadLinesAnsi(const QString &path, QStringList &lines, int codePage);
+
+// The bytes of lines as saved: one LF after every line.
+QByteArray EncodeLines(const QStringList &lines, TextEncoding encoding, int codePage = 0);
+// Writes through QSaveFile, so a failed write leaves no truncated file.
+// `codePage` 0 means AnsiCodePage(). Returns false with a reason on failure.
+bool SaveLines(const QString &path, const QStringList &lines, TextEncoding encoding,
+               QString *error = nullptr, int codePage = 0);
+bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace rtl

@@ -1,0 +1,27 @@
+#include "TestEnvironment.h"
+
+#include "UnitLifecycle.h"
+
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+QString fixturePath(const QString &name)
+{
+    return QStringLiteral(TARNWICK_FIXTURES_DIR "/") + name;
+}
+
+namespace {
+class UnitLifecycleListener : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { UnitLifecycle::initializeCoreUnits(); }
+    void OnTestEnd(const ::testing::TestInfo &) override { UnitLifecycle::finalizeCoreUnits(); }
+};
+} // namespace
+
+void installUnitLifecycleListener()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new UnitLifecycleListener);
+}
+
+} // namespace TestSupport
