@@ -4,6 +4,12 @@
 
 // Each unit with start-up work adds its include and its calls below, in start order.
 // [includes]
+#include "DateHelper.h"
+#include "OFXParser.h"
+#include "ParsedTransaction.h"
+#include "ParsedTransactionColumnNames.h"
+#include "ParsedTransactionView.h"
+#include "QIFParser.h"
 
 namespace UnitLifecycle {
 
@@ -12,12 +18,24 @@ void initializeCoreUnits()
     rtl::initializeFormatSettings();
     // Start order: DateHelper, ParsedTransaction, OFXParser, QIFParser, ParsedTransactionView.
     // [initialize]
+    DateHelperUnit::initialize();
+    ParsedTransactionUnit::initialize();
+    OFXParserUnit::initialize();
+    QIFParserUnit::initialize();
+    ParsedTransactionColumnNamesUnit::initialize();
+    ParsedTransactionViewUnit::initialize();
 }
 
 void finalizeCoreUnits()
 {
     // End order is the reverse of the start order.
     // [finalize]
+    ParsedTransactionViewUnit::finalize();
+    ParsedTransactionColumnNamesUnit::finalize();
+    QIFParserUnit::finalize();
+    OFXParserUnit::finalize();
+    ParsedTransactionUnit::finalize();
+    DateHelperUnit::finalize();
 }
 
 } // namespace UnitLifecycle

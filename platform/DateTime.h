@@ -21,7 +21,9 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDate &result);
 TDate EncodeDate(int year, int month, int day);
 TDate EncodeTime(int hour, int minute, int second, int msec);
 TDate EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
+// A value outside years 1..9999 (or not a number) decodes to 0/0/0 and 0:00.
 void DecodeDate(TDate date, int &year, int &month, int &day);
+bool TryDecodeDate(TDate date, int &year, int &month, int &day);
 void DecodeTime(TDate date, int &hour, int &minute, int &second, int &msec);
 int YearOf(TDate date);
 int DayOfWeek(TDate date); // 1 = Sunday .. 7 = Saturday

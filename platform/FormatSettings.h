@@ -19,11 +19,14 @@ struct FormatSettings {
     QString ShortDateFormat = QStringLiteral("M/d/yyyy");
     std::array<QString, 12> ShortMonthNames; // index 0 is January
     std::array<QString, 12> LongMonthNames;
+    std::array<QString, 7> ShortDayNames; // index 0 is Sunday
+    std::array<QString, 7> LongDayNames;
 };
 
 FormatSettings &formatSettings();
 
-// Fills the settings from a locale (the system locale at program start).
+// Fills the settings from a locale (the system locale at program start); the
+// C locale gives the US English settings.
 void loadFormatSettings(const QLocale &locale);
 // Start of the program: the settings of QLocale::system().
 void initializeFormatSettings();

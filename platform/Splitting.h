@@ -14,7 +14,8 @@ QStringList SplitCommaText(const QString &text);
 
 // Delimited text with `delimiter` and the double quote as quote character, not
 // strict: characters U+0001..U+0020 at the start and after each item are
-// skipped; an item ends at the delimiter or at any character U+0001..U+0020;
+// skipped; an item ends at the delimiter or at any character U+0001..U+0020
+// (U+0000 counts with them, so it neither cuts the text short nor stalls);
 // an item beginning with a quote runs to the closing quote; an empty item
 // between two delimiters stays, a leading delimiter gives an empty first item
 // and a trailing one an empty last item.

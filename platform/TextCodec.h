@@ -10,11 +10,15 @@ namespace rtl {
 
 // "The ANSI code page": the Windows code page of the user's locale language.
 int CodePageForLanguage(QLocale::Language language);
+// The same, telling Traditional from Simplified Chinese and Latin from Cyrillic
+// script where a language is written in both.
+int CodePageForLocale(const QLocale &locale);
 int AnsiCodePage();             // of QLocale::system(), unless set
 void setAnsiCodePage(int codePage); // 0: back to the system's
 
 // Strict decoding: nullopt when the bytes are not valid in that encoding.
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes);
+// `codePage` 0 means AnsiCodePage(); an unknown one reads and writes as 1252.
 // Every byte decodes in a Windows code page (the undefined 1252 bytes as C1 controls).
 QString DecodeAnsi(QByteArrayView bytes, int codePage);
 // A character the code page cannot hold is written as "?".

@@ -1,0 +1,96 @@
+#include "MatchHelper.h"
+
+#include "Splitting.h"
+#include "Text.h"
+
+namespace {
+
+// Punctuation and currency signs that the test is blind to, removed in this order.
+constexpr char16_t kStrippedChars[] = {u'(', u')', u':', u'/', u'$', u'\u20AC', u'\u00A3', u'\u00A5', u'\u00C2',
+                                       u'\u2122', u'\u00AE', u'*', u'&', u'\\', u'|', u'.', u'=', u'#'};
+
+QString normalise(const QString &s)
+{
+    QString t = s;
+    for (char16_t c : kStrippedChars)
+        t.remove(QChar(c));
+    // Keeps "payment sent" from reading as "paymentsent" once blanks are gone.
+    if (t.contains(QLatin1StringView("payment s"), Qt::CaseInsensitive))
+        t = rtl::StringReplace(t, QStringLiteral("payment s"), QStringLiteral("payment_s"),
+                               rtl::ReplaceAll | rtl::IgnoreCase);
+    t.remove(u' ');
+    return rtl::AnsiUpperCase(t);
+}
+
+QStringList parseKeywords(const QString &MatchesAsString)
+{
+    QString k = rtl::AnsiUpperCase(MatchesAsString);
+    k.remove(u' ');
+    k.remove(u'.');
+    return rtl::SplitCommaText(k);
+}
+
+// Callers pass the same few constant lists again and again (once per
+// transaction), so the last parsed list is kept per thread.
+const QStringList &keywordsFor(const QString &MatchesAsString)
+{
+    thread_local QString cachedText;
+    thread_local QStringList cachedList;
+    thread_local bool cached = false;
+    if (!cached || cachedText != MatchesAsString) {
+        cachedList = parseKeywords(MatchesAsString);
+        cachedText = MatchesAsString;
+        cached = true;
+    }
+    return cachedList;
+}
+
+bool passes(const QString &text, const QString &keyword, bool HasToBeExact, bool HastoStartWith)
+{
+    if (HasToBeExact)
+        return keyword == text;
+    if (keyword.isEmpty())
+        return false;
+    const qsizetype p = text.indexOf(keyword);
+    return HastoStartWith ? p == 0 : p >= 0;
+}
+
+} // namespace
+
+bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact, bool HastoStartWith,
+                         const QString &ExtraValue)
+{
+    const QString text = normalise(s);
+    const QStringList &keywords = keywordsFor(MatchesAsString);
+    for (const QString &keyword : keywords)
+        if (passes(text, keyword, HasToBeExact, HastoStartWith))
+            return true;
+
+    const QString extra = rtl::AnsiUpperCase(ExtraValue);
+    if (!extra.isEmpty() && !keywords.contains(extra, Qt::CaseInsensitive))
+        return passes(text, extra, HasToBeExact, HastoStartWith);
+    return false;
+}
+
+int TMatchHelper::MatchList(const QStringList &list, const QString &MatchesAsString, bool HasToBeExact,
+                            bool HastoStartWith, const QString &ExtraValue, QStringList *ExcludeList,
+                            const QString &NegativeMatch, bool NegativeMatchStart, bool dry)
+{
+    int result = -1;
+    QString best;
+    for (int i = 0; i < list.size(); ++i) {
+        const QString line = rtl::AnsiUpperCase(list.at(i));
+        if (ExcludeList && ExcludeList->contains(line, Qt::CaseInsensitive))
+            continue;
+        if (!NegativeMatch.isEmpty() && Match(line, NegativeMatch, false, NegativeMatchStart, QString()))
+            continue;
+        if ((result < 0 || line.size() > best.size())
+            && Match(line, MatchesAsString, HasToBeExact, HastoStartWith, ExtraValue)) {
+            result = i;
+            best = line;
+        }
+    }
+    if (result >= 0 && ExcludeList && !best.isEmpty() && !dry)
+        ExcludeList->append(best);
+    return result;
+}

@@ -1,0 +1,959 @@
+#include "QIFParser.h"
+
+#include "AmountHelper.h"
+#include "DateHelper.h"
+#include "FormatSettings.h"
+#include "ParserCommons.h"
+#include "Patterns.h"
+#include "Text.h"
+#include "TextCodec.h"
+#include "TextFile.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// --- targets ---
+
+enum TargetId : int {
+    tgQuicken2018,
+    tgQuicken2017,
+    tgQuicken2015,
+    tgQuicken2014,
+    tgMSMoney,
+    tgNetSuite,
+    tgMYOB,
+    tgReckon,
+    tgYNAB,
+    tgQuickenMac2007,
+    tgAccountEdge,
+    tgOldMSMoneyNonUS,
+    tgQuickenFrench2015,
+    tgQuickenFrenchBefore2015,
+    tgCount
+};
+
+enum class AccountBlockRule { Never, InvestmentOnly, Always };
+
+struct TargetInfo {
+    const char16_t *name;
+    const char16_t *datePattern;
+    bool clearedLine;
+    AccountBlockRule accountBlock;
+};
+
+constexpr std::array<TargetInfo, tgCount> kTargets = {{
+    {u"Quicken 2018 for PC", u"MM/DD'YYYY", true, AccountBlockRule::InvestmentOnly},
+    {u"Quicken 2017 for PC", u"MM/DD'YYYY", true, AccountBlockRule::Always},
+    {u"Quicken 2015-16 for PC", u"MM/DD'YYYY", true, AccountBlockRule::InvestmentOnly},
+    {u"Quicken 2014 or earlier", u"MM/DD'YYYY", true, AccountBlockRule::Always},
+    {u"MS Money or other", u"", true, AccountBlockRule::Never},
+    {u"NetSuite", u"DD/MM/YYYY", false, AccountBlockRule::Never},
+    {u"MYOB", u"DD/MM/YY", false, AccountBlockRule::Never},
+    {u"Reckon", u"DD/MM/YYYY", true, AccountBlockRule::Never},
+    {u"YNAB", u"", true, AccountBlockRule::Never},
+    {u"Quicken 2007 for Mac", u"MM/DD'YYYY", true, AccountBlockRule::Always},
+    {u"AccountEdge", u"DD/MM/YYYY", false, AccountBlockRule::Never},
+    {u"old MS Money non US", u"DD/MM/YYYY", false, AccountBlockRule::Never},
+    {u"Quicken French 2015-16", u"MM/DD'YYYY", true, AccountBlockRule::InvestmentOnly},
+    {u"Quicken French before 2015-16", u"MM/DD'YYYY", true, AccountBlockRule::Always},
+}};
+
+constexpr quint8 kNoIndex = 255;
+
+// Index byte of each target: set when the list is built, so every rule below
+// follows the target rather than a hard-wired number.
+std::array<quint8, tgCount> gTargetIndex = [] {
+    std::array<quint8, tgCount> a{};
+    a.fill(kNoIndex);
+    return a;
+}();
+std::unique_ptr<QStringList> gTargets;
+
+// The target that `QIFTarget` names, or -1.
+int targetOf(quint8 QIFTarget)
+{
+    for (int i = 0; i < tgCount; ++i)
+        if (gTargetIndex[i] == QIFTarget)
+            return i;
+    return -1;
+}
+
+// --- writer options ---
+
+const QString kStartDateFormat = QStringLiteral("MM/DD'YYYY");
+
+struct Options {
+    QString dateFormat = kStartDateFormat;
+    bool limitMemo = false;
+    bool limitCategory = false;
+    bool passTransactionID = false;
+    bool buyChangeToReinvDiv = false;
+    bool duplicatePayeeMemo = false;
+    bool useMemoForPayee = false;
+    quint8 payeeAs = 0;
+    quint8 memoAs = 0;
+    quint8 checkAs = 0;
+    quint8 categoryAs = 0;
+};
+Options gOptions;
+
+QString cut(const QString &s, int n) { return s.size() > n ? s.left(n) : s; }
+
+// Separators in a date pattern become quoted literals, so the record's date
+// does not depend on the process-wide date separator.
+QString quoteDateSeparators(QString pattern)
+{
+    pattern.remove(u'"');
+    for (const QString &sep : {QStringLiteral("-"), QStringLiteral("."), QStringLiteral("/"), QStringLiteral("'")})
+        pattern = rtl::StringReplace(pattern, sep, u'"' + sep + u'"', rtl::ReplaceAll);
+    return pattern;
+}
+
+QString accountName(const TParsedAccount *A, const QString &DefaultAccountLabel)
+{
+    if (!A)
+        return DefaultAccountLabel;
+    if (!A->TargetAccountName().isEmpty())
+        return A->TargetAccountName();
+    if (!A->AccountName().isEmpty())
+        return A->AccountName();
+    return DefaultAccountLabel;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Targets
+
+void AddQIFTargets(QStringList *list)
+{
+    if (!gTargets) {
+        gTargets = std::make_unique<QStringList>();
+        for (int i = 0; i < tgCount; ++i) {
+            gTargets->append(QString::fromUtf16(kTargets[i].name));
+            gTargetIndex[i] = quint8(gTargets->size() - 1);
+        }
+    }
+    if (list)
+        *list = *gTargets;
+}
+
+QString TQIFParser::OutputDateFormatForTarget(quint8 QIFTarget)
+{
+    const int t = targetOf(QIFTarget);
+    return t < 0 ? QString() : QString::fromUtf16(kTargets[t].datePattern);
+}
+
+// ---------------------------------------------------------------------------
+// Record writer
+
+void TQIFParser::TransactionItemToQIF(QStringList &QIFLines, const QString &QIFType, const QString &QIFValue)
+{
+    if (!QIFValue.isEmpty())
+        QIFLines.append(QIFType + QIFValue);
+}
+
+QString TQIFParser::Cleanup(const QString &s)
+{
+    QString r = s;
+    r.replace(u'*', u'-');
+    r.replace(u'!', u'.');
+    r.replace(u'\'', u' ');
+    return r;
+}
+
+QString TQIFParser::GetInvestmentAction(const QString &RawAction)
+{
+    const QString s = rtl::Trim(rtl::UpperCase(RawAction));
+    if (s.startsWith(u"BUY") && s != u"BUYX")
+        return QStringLiteral("BUY");
+    if (s.startsWith(u"SELL") && s != u"SELLX")
+        return QStringLiteral("SELL");
+    return s;
+}
+
+QStringList &TQIFParser::TransactionToQIF(TParsedTransaction *T, QStringList &QIFLines, bool QIFDecimalComma,
+                                          int AmountDecimals, int SharesDecimals, bool AlwaysMarkCleared,
+                                          quint8 QIFTarget)
+{
+    // The amounts of one record are written with this separator; the previous
+    // one comes back on every exit.
+    rtl::ScopedSetting<QChar> decimal(rtl::formatSettings().DecimalSeparator,
+                                      QIFDecimalComma ? QChar(u',') : QChar(u'.'));
+    const QString amountFormat = PrepareAmountFormat(quint8(AmountDecimals));
+    const QString sharesFormat = PrepareAmountFormat(quint8(SharesDecimals));
+
+    QIFLines.clear();
+
+    int splitCount = 0;
+    for (const TParsedTransaction *part : T->Split())
+        if (part->SplitAmount() != 0)
+            ++splitCount;
+
+    QString datePattern = OutputDateFormatForTarget(QIFTarget);
+    if (datePattern.isEmpty())
+        datePattern = gOptions.dateFormat;
+    TransactionItemToQIF(QIFLines, QStringLiteral("D"), rtl::FormatDateTime(quoteDateSeparators(datePattern), T->Date()));
+
+    QString action = rtl::UpperCase(GetInvestmentAction(T->InvestmentAction()));
+
+    T->SetReference(QString(T->Reference()).remove(u'+'));
+
+    QString checkNum = T->CheckNum();
+    if (checkNum.isEmpty() && gOptions.passTransactionID && !T->Reference().isEmpty())
+        checkNum = T->Reference();
+
+    const bool sharesRecord = !T->SecurityName().isEmpty() && T->Quantity() != 0;
+    if (!sharesRecord)
+        TransactionItemToQIF(QIFLines, QStringLiteral("N"), checkNum);
+
+    const double amount = (sharesRecord && action == u"BUY") ? std::fabs(T->Amount()) : T->Amount();
+    TransactionItemToQIF(QIFLines, QStringLiteral("T"), rtl::FormatFloat(amountFormat, amount));
+    TransactionItemToQIF(QIFLines, QStringLiteral("A"), T->Address());
+
+    const int textLimit = gOptions.limitMemo ? 64 : 255;
+    const QString payee = cut(Cleanup(T->MappedPayee()), textLimit);
+    const QString memo = cut(Cleanup(T->Memo()), textLimit);
+    QString category = cut(T->RawJustCategory(), gOptions.limitCategory ? 32 : 255);
+
+    if (rtl::UpperCase(T->RawCategory()) == u"TRANSFER") {
+        // A transfer names the other account in the payee.
+        const QString upperPayee = rtl::UpperCase(payee);
+        for (const QString &phrase : {QStringLiteral("TRANSFER FROM "), QStringLiteral("TRANSFER TO ")}) {
+            const int p = upperPayee.indexOf(phrase);
+            if (p >= 0) {
+                TransactionItemToQIF(QIFLines, QStringLiteral("L"), payee.mid(p + phrase.size()));
+                break;
+            }
+        }
+    } else {
+        QString tags;
+        if (!T->RawTag().isEmpty()) {
+            tags = rtl::Trim(T->RawTag());
+            if (!tags.startsWith(u'/'))
+                tags.prepend(u'/');
+            tags = rtl::StringReplace(tags, QStringLiteral(", "), QStringLiteral(" /"), rtl::ReplaceAll);
+            tags = rtl::StringReplace(tags, QStringLiteral(","), QStringLiteral(" /"), rtl::ReplaceAll);
+            tags.prepend(u' ');
+        }
+        category.remove(u',');
+        category.remove(u'.');
+        TransactionItemToQIF(QIFLines, QStringLiteral("L"), category + cut(tags, 32));
+    }
+
+    const int target = targetOf(QIFTarget);
+    if (target < 0 || kTargets[target].clearedLine)
+        TransactionItemToQIF(QIFLines, QStringLiteral("C"), AlwaysMarkCleared ? QStringLiteral("*") : T->Cleared());
+    TransactionItemToQIF(QIFLines, QStringLiteral("F"), T->Reimbursed());
+
+    const QString securityName = rtl::Trim(T->SecurityName());
+    if (!securityName.isEmpty()) {
+        if (action == u"BUY" && rtl::UpperCase(T->Memo()) == u"CHANGE IN MARKET VALUE")
+            action = QStringLiteral("ReinvDiv");
+        else if (action == u"INTEREST INCOME")
+            action = QStringLiteral("INTINC");
+        TransactionItemToQIF(QIFLines, QStringLiteral("Y"), securityName);
+        TransactionItemToQIF(QIFLines, QStringLiteral("N"), action);
+        TransactionItemToQIF(QIFLines, QStringLiteral("I"), rtl::FormatFloat(sharesFormat, T->Price()));
+        TransactionItemToQIF(QIFLines, QStringLiteral("Q"), rtl::FormatFloat(sharesFormat, T->Quantity()));
+        if (T->Commission() != 0)
+            TransactionItemToQIF(QIFLines, QStringLiteral("O"), rtl::FormatFloat(sharesFormat, T->Commission()));
+        if (memo != payee)
+            TransactionItemToQIF(QIFLines, QStringLiteral("M"), memo);
+        TransactionItemToQIF(QIFLines, QStringLiteral("P"), payee);
+    } else {
+        if (action == u"REMINDER")
+            TransactionItemToQIF(QIFLines, QStringLiteral("N"), action);
+        TransactionItemToQIF(QIFLines, QStringLiteral("M"), memo);
+        TransactionItemToQIF(QIFLines, QStringLiteral("P"), payee);
+    }
+
+    // A single non-zero part is the whole amount: no split lines then.
+    if (splitCount > 1) {
+        for (const TParsedTransaction *part : T->Split()) {
+            TransactionItemToQIF(QIFLines, QStringLiteral("E"), cut(Cleanup(part->Memo()), 64));
+            TransactionItemToQIF(QIFLines, QStringLiteral("S"), cut(Cleanup(part->RawCategory()), 40));
+            TransactionItemToQIF(QIFLines, QStringLiteral("$"), rtl::FormatFloat(amountFormat, part->SplitAmount()));
+        }
+    }
+
+    QIFLines.append(QStringLiteral("^"));
+    return QIFLines;
+}
+
+// ---------------------------------------------------------------------------
+// Account headers
+
+QString TQIFParser::QIFAccountType(const QString &RawAccountType, const QString &DefaultAccountType)
+{
+    const QString text = RawAccountType.isEmpty() ? DefaultAccountType : RawAccountType;
+    switch (TParsedAccount::GetAccountType(text)) {
+    case 2: return QStringLiteral("CCard");
+    case 3: return QStringLiteral("Cash");
+    case 4: return QStringLiteral("Invst");
+    case 5: return QStringLiteral("Oth A");
+    case 6: return QStringLiteral("Oth L");
+    default: return QStringLiteral("Bank");
+    }
+}
+
+QStringList &TQIFParser::QIFAccountInfo(const TParsedAccount *A, QStringList &QIFLines, QStringList &AccountLines,
+                                        const QString &DefaultAccountType, const QString &DefaultAccountLabel,
+                                        quint8 QIFTarget)
+{
+    QIFLines.clear();
+    const QString name = accountName(A, DefaultAccountLabel);
+    const QString type = QIFAccountType(A ? A->FinalAccountType() : QString(), DefaultAccountType);
+
+    const int target = targetOf(QIFTarget);
+    const AccountBlockRule rule = target < 0 ? AccountBlockRule::Never : kTargets[target].accountBlock;
+    if (rule == AccountBlockRule::Always || (rule == AccountBlockRule::InvestmentOnly && type == u"Invst")) {
+        AccountLines.append(QStringLiteral("!ACCOUNT"));
+        AccountLines.append(u'N' + name);
+        AccountLines.append(u'T' + type);
+        AccountLines.append(QStringLiteral("^"));
+    }
+    QIFLines.append(QStringLiteral("!Type:") + type);
+    return QIFLines;
+}
+
+QStringList &TQIFParser::QIFAccountListInfo(const QList<TParsedAccount *> &AccList, QStringList &QIFLines,
+                                            const QString &DefaultAccountType, const QString &DefaultAccountLabel)
+{
+    QStringList head;
+    head.append(QStringLiteral("!OPTION:AUTOSWITCH"));
+    for (const TParsedAccount *A : AccList) {
+        if (!A)
+            continue;
+        head.append(u'N' + accountName(A, DefaultAccountLabel));
+        head.append(u'T' + QIFAccountType(A->FinalAccountType(), DefaultAccountType));
+        head.append(QStringLiteral("^"));
+    }
+    head.append(QStringLiteral("!CLEAR:AUTOSWITCH"));
+    head.append(QStringLiteral("!OPTION:AUTOSWITCH"));
+    head.append(QIFLines);
+    QIFLines = std::move(head);
+    return QIFLines;
+}
+
+// ---------------------------------------------------------------------------
+// Options
+
+void TQIFParser::SetDateFormat(const QString &s) { gOptions.dateFormat = s; }
+void TQIFParser::SetLimitMemo(bool value) { gOptions.limitMemo = value; }
+void TQIFParser::SetLimitCategory(bool value) { gOptions.limitCategory = value; }
+void TQIFParser::SetPassTransactionID(bool value) { gOptions.passTransactionID = value; }
+void TQIFParser::SetBuyChangeToReinvDiv(bool value) { gOptions.buyChangeToReinvDiv = value; }
+void TQIFParser::SetDuplicatePayeeMemo(bool value) { gOptions.duplicatePayeeMemo = value; }
+void TQIFParser::SetUseMemoForPayee(bool value) { gOptions.useMemoForPayee = value; }
+
+void TQIFParser::SetRemap(quint8 PayeeAs, quint8 MemoAs, quint8 CheckAs, quint8 CategoryAs)
+{
+    gOptions.payeeAs = PayeeAs;
+    gOptions.memoAs = MemoAs;
+    gOptions.checkAs = CheckAs;
+    gOptions.categoryAs = CategoryAs;
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+void getQIFValue(const QString &line, QString &FieldCode, QString &WholeValue, QString &Key, QString &Value)
+{
+    FieldCode.clear();
+    WholeValue.clear();
+    Key.clear();
+    Value.clear();
+    QString s = rtl::Trim(line);
+    if (s.isEmpty())
+        return;
+    if (s.startsWith(u'"') && s.size() > 1) {
+        s.remove(0, 1);
+        if (s.endsWith(u'"'))
+            s.chop(1);
+    }
+    const int codeLength = s.startsWith(u'K') ? 2 : 1;
+    FieldCode = s.left(codeLength);
+    WholeValue = s.mid(codeLength);
+    Value = WholeValue;
+    if (FieldCode == u"M" || FieldCode == u"!") {
+        const int colon = Value.indexOf(u':');
+        if (colon >= 0) {
+            Key = rtl::Trim(Value.left(colon));
+            Value = rtl::Trim(Value.mid(colon + 1));
+        }
+    }
+}
+
+namespace {
+
+enum class Section { Transactions, AccountBlock, Categories, Memorized, Securities, AutoSwitch, Idle, Ignored };
+
+const QString kMemorizedFileName = QStringLiteral("Memorized(Internal)");
+
+// Account-type code of an upper-cased QIF type name; 0 for any other text.
+quint8 qifTypeCode(const QString &upperType)
+{
+    static const std::array<const char16_t *, 6> names = {u"BANK", u"CCARD", u"CASH", u"INVST", u"OTH A", u"OTH L"};
+    for (size_t i = 0; i < names.size(); ++i)
+        if (upperType == QStringView(names[i]))
+            return quint8(i + 1);
+    return 0;
+}
+
+// The field codes a transaction record knows; nothing else opens one.
+bool isTransactionField(const QString &code)
+{
+    static const QStringList codes =
+        QStringLiteral("D M P N T U A L C F Y I Q O S E $ KC KD KP KI KE").split(u' ');
+    return codes.contains(code);
+}
+
+bool isCategoryField(const QString &code)
+{
+    static const QStringList codes = QStringLiteral("N D I E B T R").split(u' ');
+    return codes.contains(code);
+}
+
+// Walks the caller's lines while a "^rest" line is split into "^" and "rest".
+// The split lines are collected into a new list that replaces the caller's
+// once, so a file of such lines is still read in linear time.
+class LineCursor
+{
+public:
+    explicit LineCursor(QStringList &list) : m_list(list) {}
+    ~LineCursor() { commit(); }
+    LineCursor(const LineCursor &) = delete;
+    LineCursor &operator=(const LineCursor &) = delete;
+
+    bool atEnd() const { return !m_hasPending && m_index >= m_list.size(); }
+
+    // Takes the next line (as stored in the list).
+    QString take()
+    {
+        if (m_hasPending) {
+            m_hasPending = false;
+            m_currentFromPending = true;
+            return std::move(m_pending);
+        }
+        m_currentFromPending = false;
+        const QString &raw = m_list.at(m_index++);
+        if (m_rebuilt)
+            m_out.append(raw);
+        return raw;
+    }
+
+    bool hasNext() const { return !atEnd(); }
+    const QString &peekNext() const { return m_hasPending ? m_pending : m_list.at(m_index); }
+
+    // The line just taken becomes "^" and `rest` the next line.
+    void splitCurrent(const QString &rest)
+    {
+        if (!m_rebuilt) {
+            m_rebuilt = true;
+            m_out.reserve(m_list.size() + 16);
+            m_out.append(m_list.mid(0, m_index - 1));
+            m_out.append(QStringLiteral("^"));
+        } else if (m_currentFromPending) {
+            m_out.append(QStringLiteral("^"));
+        } else {
+            m_out.last() = QStringLiteral("^");
+        }
+        m_pending = rest;
+        m_hasPending = true;
+    }
+
+    // A taken pending line that was not split stays in the list as it is.
+    void keepCurrent(const QString &raw)
+    {
+        if (m_currentFromPending)
+            m_out.append(raw);
+    }
+
+private:
+    void commit()
+    {
+        if (!m_rebuilt)
+            return;
+        if (m_hasPending)
+            m_out.append(m_pending);
+        if (m_index < m_list.size())
+            m_out.append(m_list.mid(m_index));
+        m_list.swap(m_out);
+        m_rebuilt = false;
+    }
+
+    QStringList &m_list;
+    QStringList m_out;
+    qsizetype m_index = 0;
+    QString m_pending;
+    bool m_hasPending = false;
+    bool m_currentFromPending = false;
+    bool m_rebuilt = false;
+};
+
+class QIFReader
+{
+public:
+    QIFReader(const QString &filename, const TLoadCallback &load, const TImportItemCallback &view,
+              const TImportCategoryItemCallback &viewCategory, const TImportMemorizedItemCallback &viewMemorized,
+              const QString &dateFormat, const QString &currency)
+        : m_load(load), m_view(view), m_viewCategory(viewCategory), m_viewMemorized(viewMemorized),
+          m_dateFormat(dateFormat), m_currency(currency)
+    {
+        const qsizetype slash = filename.lastIndexOf(u'/');
+        m_fileName = slash >= 0 ? filename.mid(slash + 1) : filename;
+    }
+
+    int run(QStringList &list)
+    {
+        callLoad(0, 0);
+        try {
+            {
+                LineCursor cursor(list);
+                while (!cursor.atEnd()) {
+                    if (!callLoad(1, m_count))
+                        break;
+                    readLine(cursor);
+                }
+            }
+            finishText();
+        } catch (...) {
+            m_category.reset();
+            dropEmptyAccount();
+            callLoad(2, 0);
+            throw;
+        }
+        dropEmptyAccount();
+        callLoad(2, 0);
+        return m_count;
+    }
+
+private:
+    bool callLoad(int mode, int progress) { return m_load ? m_load(mode, progress) : true; }
+
+    void readLine(LineCursor &cursor)
+    {
+        const QString raw = cursor.take();
+        QString line = rtl::Trim(raw);
+        if (line.size() > 1 && line.startsWith(u'^')) {
+            cursor.splitCurrent(line.mid(1));
+            line = QStringLiteral("^");
+        } else {
+            cursor.keepCurrent(raw);
+        }
+
+        // Some writers end a record with an empty line before its cleared mark.
+        if (line.isEmpty() && cursor.hasNext() && m_transaction && m_transaction->isTouched()) {
+            getQIFValue(cursor.peekNext(), m_code, m_wholeValue, m_key, m_value);
+            if (m_code == u"C")
+                line = QStringLiteral("^");
+        }
+
+        getQIFValue(line, m_code, m_wholeValue, m_key, m_value);
+        if (m_code == u"!" && handleHeader())
+            return;
+        handleBySection();
+    }
+
+    // True when the header line needs no further handling.
+    bool handleHeader()
+    {
+        const QString key = rtl::UpperCase(m_key);
+        const QString value = rtl::UpperCase(m_value);
+        if (key == u"OPTION" && value == u"AUTOSWITCH") {
+            m_section = Section::AutoSwitch;
+            return true;
+        }
+        if (key == u"CLEAR" && value == u"AUTOSWITCH") {
+            m_section = Section::Idle;
+            return true;
+        }
+        if (key.isEmpty() && value == u"ACCOUNT") {
+            finishAccount();
+            m_account = newAccount(m_fileName);
+            m_section = Section::AccountBlock;
+            return false; // the block section ignores the header line itself
+        }
+        if (key != u"TYPE")
+            return false;
+        if (value == u"CAT") {
+            m_section = Section::Categories;
+        } else if (value == u"MEMORIZED") {
+            m_section = Section::Memorized;
+        } else if (value == u"CLASS" || value == u"TAG" || value == u"PRICES" || value == u"BUDGET"
+                   || value == u"INVITEM" || value == u"TEMPLATE") {
+            m_section = Section::Ignored;
+        } else if (value == u"SECURITY") {
+            m_section = Section::Securities;
+        } else {
+            m_section = Section::Transactions;
+            if (!m_account)
+                m_account = newAccount(m_fileName);
+            if (m_account->AccountType() == 0) {
+                m_account->SetAccountRawType(m_value);
+                m_account->SetAccountType(qifTypeCode(value));
+                m_account->SetAccountName(m_account->AccountRawType());
+            }
+        }
+        return true;
+    }
+
+    void handleBySection()
+    {
+        if (m_section != Section::Categories)
+            handOverCategory();
+        switch (m_section) {
+        case Section::Transactions:
+        case Section::Memorized:
+            handleTransactionLine();
+            break;
+        case Section::AccountBlock:
+            handleAccountLine();
+            break;
+        case Section::Categories:
+            handleCategoryLine();
+            break;
+        case Section::Securities:
+            handleSecurityLine();
+            break;
+        case Section::AutoSwitch:
+        case Section::Idle:
+        case Section::Ignored:
+            break;
+        }
+    }
+
+    void handleAccountLine()
+    {
+        if (m_code == u"N") {
+            m_account->SetAccountName(m_value);
+        } else if (m_code == u"T") {
+            m_account->SetAccountRawType(m_value);
+            const quint8 code = qifTypeCode(rtl::UpperCase(m_value));
+            if (code != 0)
+                m_account->SetAccountType(code);
+        } else if (m_code == u"^") {
+            m_section = Section::Idle;
+        }
+    }
+
+    void handleCategoryLine()
+    {
+        if (m_code == u"^") {
+            handOverCategory();
+            return;
+        }
+        // A blank line or an unknown code between records is no category.
+        if (!isCategoryField(m_code))
+            return;
+        if (!m_category) {
+            m_category = std::make_unique<TParsedCategory>();
+            m_category->SetRow(++m_categoryCount);
+        }
+        if (m_code == u"N")
+            m_category->SetName(m_value);
+        else if (m_code == u"D")
+            m_category->SetDescription(m_value);
+        else if (m_code == u"I")
+            m_category->SetCategoryType(QStringLiteral("I"));
+        else if (m_code == u"E")
+            m_category->SetCategoryType(QStringLiteral("E"));
+        else if (m_code == u"B")
+            m_category->SetBudget(ConvertAmount(m_value));
+        else if (m_code == u"T")
+            m_category->SetTax(true);
+        else if (m_code == u"R")
+            m_category->SetTaxSchedule(m_value);
+    }
+
+    void handOverCategory()
+    {
+        if (!m_category)
+            return;
+        std::unique_ptr<TParsedCategory> c = std::move(m_category);
+        if (m_viewCategory)
+            m_viewCategory(c.release());
+    }
+
+    void handleSecurityLine()
+    {
+        if (m_code == u"N") {
+            m_securityName = m_value;
+        } else if (m_code == u"S") {
+            m_securityTicker = m_value;
+        } else if (m_code == u"T") {
+            m_securityType = m_value;
+        } else if (m_code == u"^") {
+            if (!m_securityName.isEmpty() && !m_securityTicker.isEmpty())
+                RegisterSecurityLookup(m_securityName, m_securityTicker, m_securityType);
+            m_securityName.clear();
+            m_securityTicker.clear();
+            m_securityType.clear();
+        }
+    }
+
+    void handleTransactionLine()
+    {
+        if (!m_account)
+            m_account = newAccount(m_section == Section::Memorized ? kMemorizedFileName : m_fileName);
+        if (m_code == u"^") {
+            completeTransaction();
+            return;
+        }
+        // A blank line or an unknown code opens no record: blank lines between
+        // records must not start one that later lands in the wrong account.
+        if (!isTransactionField(m_code))
+            return;
+        if (!m_transaction) {
+            m_transaction = new TParsedTransaction(m_account);
+            m_part = nullptr;
+        }
+        TParsedTransaction *T = m_transaction;
+        const QChar c = m_code.at(0);
+        if (m_code.size() == 2) {
+            static const QString types[] = {QStringLiteral("Check transaction"), QStringLiteral("Deposit transaction"),
+                                            QStringLiteral("Payment transaction"),
+                                            QStringLiteral("Investment transaction"),
+                                            QStringLiteral("Electronic payee transaction")};
+            const int k = QStringLiteral("CDPIE").indexOf(m_code.at(1));
+            if (k >= 0)
+                T->SetTransType(types[k]);
+            return;
+        }
+        switch (c.unicode()) {
+        case u'D': {
+            T->SetRawDate(m_value);
+            TDate d = 0;
+            if (!TDateHelper::ConvertDate(QString(m_value).remove(u' '), d, m_dateFormat, 0))
+                d = rtl::Today();
+            T->SetDate(d);
+            break;
+        }
+        case u'M': T->SetMemo(m_wholeValue); break;
+        case u'P': T->SetPayee(m_value); break;
+        case u'N':
+            if (m_account->AccountType() == 4) {
+                T->SetInvestmentAction(m_value);
+                T->SetRawInvestmentAction(m_value);
+            } else {
+                T->SetCheckNum(m_value);
+            }
+            break;
+        case u'T': setAmount(T, ConvertAmount(m_value)); break;
+        case u'U':
+            if (T->Amount() == 0)
+                setAmount(T, ConvertAmount(m_value));
+            break;
+        case u'A': T->SetAddress(T->Address() + m_value); break;
+        case u'L': T->SetRawCategory(m_value); break;
+        case u'C': T->SetCleared(m_value); break;
+        case u'F': T->SetReimbursed(m_value); break;
+        case u'Y': T->SetSecurityName(m_value); break;
+        case u'I': T->SetPrice(ConvertAmount(m_value)); break;
+        case u'Q': T->SetQuantity(ConvertAmount(m_value)); break;
+        case u'O': T->SetCommission(ConvertAmount(m_value)); break;
+        case u'S':
+            if (!m_part || m_part->HasCategory())
+                openPart();
+            m_part->SetRawCategory(m_value);
+            T->SetTouched();
+            break;
+        case u'E':
+            if (!m_part || m_part->HasMemo())
+                openPart();
+            m_part->SetMemo(m_value);
+            break;
+        case u'$': {
+            const double a = ConvertAmount(m_value);
+            if (m_part)
+                m_part->SetSplitAmount(a);
+            else if (T->Amount() == 0)
+                T->SetAmount(a);
+            else
+                T->SetAmountTransferred(a);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    static void setAmount(TParsedTransaction *T, double a)
+    {
+        if (a > 0) {
+            T->SetAmountIn(a);
+            T->SetAmountOut(0);
+        } else {
+            T->SetAmountOut(-a);
+            T->SetAmountIn(0);
+        }
+    }
+
+    void openPart()
+    {
+        TParsedTransaction *T = m_transaction;
+        T->SetSplitParent(true);
+        auto *part = new TParsedTransaction(T->Account());
+        part->SetDate(T->Date());
+        part->SetRawDate(T->RawDate());
+        part->SetPayee(T->Payee());
+        part->SetSplitPart(true);
+        T->Split().append(part);
+        m_part = part;
+    }
+
+    void completeTransaction()
+    {
+        TParsedTransaction *T = m_transaction;
+        if (!T)
+            return;
+        m_transaction = nullptr;
+        m_part = nullptr;
+        if (!T->isTouched()) {
+            delete T;
+            return;
+        }
+        T->SetRow(++m_count);
+        if (T->SplitParent()) {
+            bool anyAmount = false;
+            for (const TParsedTransaction *part : T->Split())
+                if (part->SplitAmount() != 0) {
+                    anyAmount = true;
+                    break;
+                }
+            if (!anyAmount) {
+                T->SetSplitParent(false);
+                T->Split().clear();
+            }
+        }
+        m_account->SetBalance(m_account->Balance() + T->AmountIn() - T->AmountOut());
+        T->SetBalance(m_account->Balance());
+        RemapTransaction(T, gOptions.payeeAs, gOptions.memoAs, gOptions.checkAs, gOptions.categoryAs);
+        if (m_section == Section::Memorized) {
+            if (m_viewMemorized)
+                m_viewMemorized(T);
+        } else if (m_view) {
+            m_view(T);
+        }
+    }
+
+    void finishText()
+    {
+        handOverCategory();
+        if (m_transaction) {
+            if (!m_transaction->isTouched()) {
+                delete m_transaction;
+                m_transaction = nullptr;
+                m_part = nullptr;
+            } else {
+                m_transaction->PopulateSecurityByName();
+                completeTransaction();
+            }
+        }
+    }
+
+    // At a new account header: the running balances were written record by
+    // record; only an opening balance text calls for a fresh pass.
+    void finishAccount()
+    {
+        if (!m_account)
+            return;
+        if (m_account->HasTransactions()) {
+            if (!m_account->RawBalance().isEmpty())
+                m_account->ApplyBalance(true, false);
+        } else {
+            delete m_account;
+        }
+        m_account = nullptr;
+    }
+
+    void dropEmptyAccount()
+    {
+        if (m_account && !m_account->HasTransactions()) {
+            delete m_account;
+            m_account = nullptr;
+        }
+    }
+
+    TParsedAccount *newAccount(const QString &fileName)
+    {
+        auto *A = new TParsedAccount(fileName);
+        A->SetCurrency(m_currency);
+        return A;
+    }
+
+    const TLoadCallback &m_load;
+    const TImportItemCallback &m_view;
+    const TImportCategoryItemCallback &m_viewCategory;
+    const TImportMemorizedItemCallback &m_viewMemorized;
+    const QString m_dateFormat;
+    const QString m_currency;
+    QString m_fileName;
+
+    Section m_section = Section::Transactions;
+    TParsedAccount *m_account = nullptr;         // owned by ParsedAccounts
+    TParsedTransaction *m_transaction = nullptr; // listed in its account
+    TParsedTransaction *m_part = nullptr;        // listed in its account
+    std::unique_ptr<TParsedCategory> m_category;
+    QString m_securityName, m_securityTicker, m_securityType;
+    int m_count = 0;
+    int m_categoryCount = 0;
+
+    QString m_code, m_wholeValue, m_key, m_value;
+};
+
+} // namespace
+
+int TQIFParser::ParseStrings(QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
+                             const TImportItemCallback &ViewCallback,
+                             const TImportCategoryItemCallback &ViewCategoryCallback,
+                             const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                             const TImportResetCallback &ResetCallback, const QString &aDateFormat,
+                             const QString &aCurrency)
+{
+    Q_UNUSED(ResetCallback); // accepted for the common import signature; nothing resets
+    QIFReader reader(filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback, aDateFormat,
+                     aCurrency);
+    return reader.run(list);
+}
+
+int TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
+                          const TImportItemCallback &ViewCallback,
+                          const TImportCategoryItemCallback &ViewCategoryCallback,
+                          const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                          const TImportResetCallback &ResetCallback, const QString &aDateFormat,
+                          const QString &aCurrency)
+{
+    try {
+        QStringList list;
+        rtl::LoadLines(filename, list);
+        if (list.isEmpty())
+            rtl::LoadLinesAnsi(filename, list, rtl::AnsiCodePage());
+        return ParseStrings(list, filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+                            ResetCallback, aDateFormat, aCurrency);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace QIFParserUnit {
+
+void initialize()
+{
+    gOptions = Options();
+    AddQIFTargets(nullptr);
+}
+
+void finalize()
+{
+    gTargets.reset();
+    gTargetIndex.fill(kNoIndex);
+    gOptions = Options();
+}
+
+} // namespace QIFParserUnit

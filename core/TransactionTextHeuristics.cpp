@@ -1,0 +1,86 @@
+// Judging a transaction by the words of its payee and memo.
+
+#include "MatchHelper.h"
+#include "ParsedTransaction.h"
+#include "Text.h"
+
+#include <cmath>
+
+namespace {
+
+// Generic phrases that some banks put in the payee while the merchant sits in the memo.
+const QString &genericPhrases()
+{
+    static const QString list = QStringLiteral(
+        "\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\",\"DEBIT PIN PURCHASE\","
+        "\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\",\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"");
+    return list;
+}
+
+const QString &smallPurchaseMerchants()
+{
+    static const QString list = QStringLiteral("\"STARBUCKS\",\"DONALDS\",\"SHELL\",\"EXXO\"");
+    return list;
+}
+
+const QString &cardPaymentWords()
+{
+    static const QString list = QStringLiteral("\"PAYMENTTHANK\"");
+    return list;
+}
+
+// Every run of blanks becomes one blank.
+QString singleBlanks(const QString &s)
+{
+    if (!s.contains(QLatin1String("  ")))
+        return s;
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u' ' && !r.isEmpty() && r.back() == u' ')
+            continue;
+        r += s[i];
+    }
+    return r;
+}
+
+} // namespace
+
+void TParsedTransaction::EnhanceMemo()
+{
+    // Written to the fields directly: the transaction is not marked touched and
+    // the payee mapped for output stays as read.
+    const QString p = FPayee;
+    const QString m = FMemo;
+    // A payee equal to a phrase also starts with it, so the exact test is only
+    // needed once the payee is known to start with one.
+    const bool payeeStartsWithPhrase = TMatchHelper::Match(p, genericPhrases(), false, true, QString());
+    if (payeeStartsWithPhrase && TMatchHelper::Match(p, genericPhrases(), true, true, QString())) {
+        FPayee = m;
+    } else if (payeeStartsWithPhrase && !m.isEmpty() && p != m) {
+        FMemo = m + u' ' + p;
+        FPayee = m;
+    } else if (p != m && TMatchHelper::Match(m, genericPhrases(), false, true, QString())) {
+        FMemo = p + u' ' + m;
+    }
+    FPayee = singleBlanks(FPayee);
+    FMemo = singleBlanks(FMemo);
+}
+
+int TParsedTransaction::NeedReverse()
+{
+    const QString s = rtl::UpperCase(FMemo + FPayee);
+    const double amount = Amount();
+    int r = 0;
+    // A small purchase at a coffee or fuel chain is money out.
+    if (amount != 0 && std::fabs(amount) < 200 && TMatchHelper::Match(s, smallPurchaseMerchants(), false, false, QString()))
+        r = amount > 0 ? 1 : -1;
+    // A card payment acknowledgement is money in.
+    if (TMatchHelper::Match(s, cardPaymentWords(), false, false, QString())) {
+        if (amount < 0)
+            r = 1;
+        else if (amount > 0)
+            r = -1;
+    }
+    return r;
+}

@@ -1,0 +1,127 @@
+#include "MatchHelper.h"
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString kMerchants = QStringLiteral("\"STARBUCKS\",\"DONALDS\",\"SHELL\",\"EXXO\"");
+
+struct MatchCase {
+    const char16_t *text;
+    const char16_t *keywords;
+    bool exact;
+    bool startWith;
+    const char16_t *extra;
+    bool expected;
+};
+
+const MatchCase kMatchCases[] = {
+    // Contains tests over a merchant list.
+    {u"Starbucks #1234", nullptr, false, false, u"", true},
+    {u"McDonalds", nullptr, false, false, u"", true},
+    {u"McDonald's", nullptr, false, false, u"", false},
+    {u"Exxon Mobil", nullptr, false, false, u"", true},
+    {u"Target", nullptr, false, false, u"", false},
+    // Blanks vanish on both sides.
+    {u"Debit Card Purchase - Shell", u"\"DEBIT CARD PURCHASE\"", false, true, u"", true},
+    {u"POS Debit Card Purchase", u"\"DEBIT CARD PURCHASE\"", false, true, u"", false},
+    {u"POS Debit Card Purchase", u"\"DEBIT CARD PURCHASE\"", false, false, u"", true},
+    // Exact tests see the text without its punctuation.
+    {u"(Shell)", nullptr, true, false, u"", true},
+    {u"Shell Oil", nullptr, true, false, u"", false},
+    {u"s.h.e.l.l", nullptr, true, false, u"", true},
+    // "payment s" keeps its word boundary.
+    {u"Online payment sent", u"\"PAYMENTSENT\"", false, false, u"", false},
+    {u"Online payment sent", u"\"PAYMENT\"", false, false, u"", true},
+    {u"Online PAYMENT Sent", u"\"PAYMENT_SENT\"", false, false, u"", true},
+    // Empty keywords match nothing in the contains tests, only an empty text
+    // exactly; an empty list holds no keyword at all.
+    {u"Anything", u"\"FOO\",", false, false, u"", false},
+    {u"Anything", u",,", false, false, u"", false},
+    {u"()", u"\"FOO\",", true, false, u"", true},
+    {u"", u"", true, false, u"", false},
+    // Keywords: quoted with a comma (which the text keeps), unquoted, lower
+    // case, dots removed, doubled quotes.
+    {u"Pay to A,B corp", u"\"A,B\"", false, false, u"", true},
+    {u"AB corp", u"foo, a.b", false, false, u"", true},
+    {u"x", u"\"x\"\"y\"", false, false, u"", false},
+    // A keyword that keeps a stripped character can never match.
+    {u"Shell*Gas", u"\"SHELL*GAS\"", false, false, u"", false},
+    // Full Unicode upper case on both sides.
+    {u"caf\u00E9 \u00E9toile", u"\"CAF\u00C9\u00C9TOILE\"", true, false, u"", true},
+    {u"stra\u00DFe", u"\"STRASSE\"", true, false, u"", true},
+    // The extra keyword, upper-cased, keeps its blanks and dots.
+    {u"Shell Oil", u"\"FOO\"", false, false, u"shell", true},
+    {u"Shell Oil", u"\"FOO\"", false, false, u"shell oil", false},
+    {u"Shell Oil", u"\"FOO\"", true, false, u"shelloil", true},
+    {u"Shell Oil", u"\"FOO\"", false, true, u"OIL", false},
+};
+
+TEST(MatchHelperTest, MatchesNormalisedKeywords)
+{
+    for (const MatchCase &c : kMatchCases) {
+        const QString text = QString::fromUtf16(c.text);
+        const QString keywords = c.keywords ? QString::fromUtf16(c.keywords) : kMerchants;
+        SCOPED_TRACE(QStringLiteral("'%1' against %2").arg(text, keywords).toStdString());
+        EXPECT_EQ(TMatchHelper::Match(text, keywords, c.exact, c.startWith, QString::fromUtf16(c.extra)), c.expected);
+    }
+}
+
+TEST(MatchHelperTest, ListsAlternatingBetweenCallsStayCorrect)
+{
+    // Repeated calls with changing lists must not mix their keywords.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(TMatchHelper::Match(QStringLiteral("Shell"), kMerchants, false, false));
+        EXPECT_FALSE(TMatchHelper::Match(QStringLiteral("Shell"), QStringLiteral("\"JAN\""), false, false));
+        EXPECT_TRUE(TMatchHelper::Match(QStringLiteral("Jan"), QStringLiteral("\"JAN\""), true, true));
+    }
+}
+
+TEST(MatchHelperTest, MatchListFindsLongestLineAndExcludesIt)
+{
+    const QStringList lines = {QStringLiteral("TAX"), QStringLiteral("Income Tax"), QStringLiteral("TAX")};
+    QStringList exclude;
+    EXPECT_EQ(TMatchHelper::MatchList(lines, QStringLiteral("\"TAX\""), false, false, QString(), &exclude, QString(),
+                                      false, false),
+              1);
+    EXPECT_EQ(exclude, QStringList{QStringLiteral("INCOME TAX")});
+    EXPECT_EQ(TMatchHelper::MatchList(lines, QStringLiteral("\"TAX\""), false, false, QString(), &exclude, QString(),
+                                      false, false),
+              0);
+    EXPECT_EQ(exclude, (QStringList{QStringLiteral("INCOME TAX"), QStringLiteral("TAX")}));
+    // Every line is now excluded (the list's own comparison ignores case).
+    EXPECT_EQ(TMatchHelper::MatchList(lines, QStringLiteral("\"TAX\""), false, false, QString(), &exclude, QString(),
+                                      false, false),
+              -1);
+}
+
+TEST(MatchHelperTest, MatchListDryRunNegativeMatchAndNoList)
+{
+    const QStringList lines = {QStringLiteral("TAX"), QStringLiteral("Income Tax"), QStringLiteral("Tax refunds")};
+    QStringList exclude;
+    EXPECT_EQ(TMatchHelper::MatchList(lines, QStringLiteral("\"TAX\""), false, false, QString(), &exclude, QString(),
+                                      false, true),
+              2);
+    EXPECT_TRUE(exclude.isEmpty());
+    // Lines holding the negative keyword are skipped; at their start only when asked.
+    EXPECT_EQ(TMatchHelper::MatchList(lines, QStringLiteral("\"TAX\""), false, false, QString(), nullptr,
+                                      QStringLiteral("\"REFUND\""), false, false),
+              1);
+    EXPECT_EQ(TMatchHelper::MatchList(lines, QStringLiteral("\"TAX\""), false, false, QString(), nullptr,
+                                      QStringLiteral("\"INCOME\""), true, false),
+              2);
+    EXPECT_EQ(TMatchHelper::MatchList(lines, QStringLiteral("\"VAT\""), false, false, QString(), &exclude, QString(),
+                                      false, false),
+              -1);
+    EXPECT_EQ(TMatchHelper::MatchList(QStringList(), QStringLiteral("\"TAX\""), false, false, QString(), &exclude,
+                                      QString(), false, false),
+              -1);
+    EXPECT_TRUE(exclude.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "QIFFileAssembly.h"
+
+#include "FormatSettings.h"
+#include "ParsedTransaction.h"
+#include "QIFParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const quint8 kQuicken2018 = 0;
+const quint8 kQuicken2017 = 1;
+const quint8 kQuicken2015 = 2;
+const quint8 kMSMoney = 4;
+const quint8 kMYOB = 6;
+const quint8 kYNAB = 8;
+
+TParsedAccount *makeAccount(const QString &name, const QString &rawType)
+{
+    auto *a = new TParsedAccount(QStringLiteral("statement.qfx"));
+    a->SetAccountName(name);
+    a->SetAccountRawType(rawType);
+    return a;
+}
+
+TParsedTransaction *makeTransaction(TParsedAccount *a, double amount)
+{
+    auto *t = new TParsedTransaction(a);
+    t->SetDate(rtl::EncodeDate(2018, 12, 31));
+    t->SetAmount(amount);
+    return t;
+}
+
+TParsedTransaction *makeTrade(TParsedAccount *a, const QString &security, const QString &ticker)
+{
+    TParsedTransaction *t = makeTransaction(a, -100);
+    t->SetSecurityName(security);
+    t->SetTicker(ticker);
+    t->SetQuantity(10);
+    t->SetInvestmentAction(QStringLiteral("BUY"));
+    return t;
+}
+
+QStringList typeHeaders(const QStringList &lines)
+{
+    QStringList r;
+    for (const QString &l : lines)
+        if (l.startsWith(u"!Type:") || l == u"!ACCOUNT")
+            r.append(l);
+    return r;
+}
+
+TEST(QIFFileAssembly, ExampleFileLineForLine)
+{
+    TParsedAccount *brokerage = makeAccount(QStringLiteral("Brokerage"), QStringLiteral("Invst"));
+    TParsedTransaction *t = makeTrade(brokerage, QStringLiteral("ACME"), QStringLiteral("ACM"));
+
+    const QStringList expected = {
+        QStringLiteral("!Option:AutoSwitch"), QStringLiteral("!ACCOUNT"),       QStringLiteral("NBrokerage"),
+        QStringLiteral("TInvst"),             QStringLiteral("^"),              QStringLiteral("!Clear:AutoSwitch"),
+        QStringLiteral("!Type:Security"),     QStringLiteral("NACME"),          QStringLiteral("SACM"),
+        QStringLiteral("^"),                  QStringLiteral("!Type:Invst"),    QStringLiteral("D12/31'2018"),
+        QStringLiteral("T100.00"),            QStringLiteral("C*"),             QStringLiteral("YACME"),
+        QStringLiteral("NBUY"),               QStringLiteral("I10.000000"),     QStringLiteral("Q10.000000"),
+        QStringLiteral("^"),
+    };
+    EXPECT_EQ(AssembleQIFFile({t}, kQuicken2017, QString()), expected);
+
+    // Quicken 2015-16 writes blocks for investment accounts too; MS Money none.
+    EXPECT_EQ(AssembleQIFFile({t}, kQuicken2015, QString()), expected);
+    EXPECT_EQ(AssembleQIFFile({t}, kMSMoney, QStringLiteral("MM/DD'YYYY")), expected.mid(6));
+}
+
+TEST(QIFFileAssembly, NoTransactionsGiveNoLines)
+{
+    EXPECT_TRUE(AssembleQIFFile({}, kQuicken2017, QString()).isEmpty());
+}
+
+TEST(QIFFileAssembly, EveryRunOfOneAccountGetsItsHeader)
+{
+    TParsedAccount *a = makeAccount(QStringLiteral("A"), QStringLiteral("Bank"));
+    TParsedAccount *b = makeAccount(QStringLiteral("B"), QStringLiteral("Credit Card"));
+    const std::vector<TParsedTransaction *> list = {makeTransaction(a, 1), makeTransaction(a, 2),
+                                                    makeTransaction(b, 3), makeTransaction(a, 4)};
+    const QStringList lines = AssembleQIFFile(list, kQuicken2017, QString());
+    const QStringList expected = {QStringLiteral("!ACCOUNT"),    QStringLiteral("!ACCOUNT"),
+                                  QStringLiteral("!ACCOUNT"),    QStringLiteral("!Type:Bank"),
+                                  QStringLiteral("!Type:CCard"), QStringLiteral("!Type:Bank")};
+    EXPECT_EQ(typeHeaders(lines), expected);
+    EXPECT_EQ(lines.mid(0, 13), (QStringList{QStringLiteral("!Option:AutoSwitch"), QStringLiteral("!ACCOUNT"),
+                                             QStringLiteral("NA"), QStringLiteral("TBank"), QStringLiteral("^"),
+                                             QStringLiteral("!ACCOUNT"), QStringLiteral("NB"), QStringLiteral("TCCard"),
+                                             QStringLiteral("^"), QStringLiteral("!ACCOUNT"), QStringLiteral("NA"),
+                                             QStringLiteral("TBank"), QStringLiteral("^")}));
+    EXPECT_EQ(lines.at(13), QStringLiteral("!Clear:AutoSwitch"));
+    EXPECT_EQ(lines.at(14), QStringLiteral("!Type:Bank"));
+    EXPECT_EQ(lines.count(QStringLiteral("^")), 3 + 4);
+}
+
+TEST(QIFFileAssembly, TargetsWithoutBlocksStartWithTheTypeHeader)
+{
+    TParsedAccount *a = makeAccount(QString(), QString());
+    const QStringList lines = AssembleQIFFile({makeTransaction(a, 1)}, kQuicken2018, QString());
+    EXPECT_EQ(lines.first(), QStringLiteral("!Type:Bank"));
+}
+
+TEST(QIFFileAssembly, OneSecurityBlockPerNameWhateverItsCase)
+{
+    TParsedAccount *a = makeAccount(QStringLiteral("Brokerage"), QStringLiteral("Invst"));
+    const std::vector<TParsedTransaction *> list = {
+        makeTrade(a, QStringLiteral("Acme"), QStringLiteral("ACM")),
+        makeTrade(a, QStringLiteral("ACME"), QStringLiteral("ACX")),
+        makeTrade(a, QStringLiteral("NoTicker"), QString()),
+        makeTrade(a, QStringLiteral("Zeta"), QStringLiteral("ZZ")),
+    };
+    const QStringList lines = AssembleQIFFile(list, kMSMoney, QStringLiteral("MM/DD'YYYY"));
+    const QStringList expected = {QStringLiteral("!Type:Security"), QStringLiteral("NAcme"), QStringLiteral("SACM"),
+                                  QStringLiteral("^"),              QStringLiteral("!Type:Security"),
+                                  QStringLiteral("NZeta"),          QStringLiteral("SZZ"),
+                                  QStringLiteral("^"),              QStringLiteral("!Type:Invst")};
+    EXPECT_EQ(lines.mid(0, 9), expected);
+    EXPECT_TRUE(lines.contains(QStringLiteral("YNoTicker"))); // the record keeps its security
+}
+
+TEST(QIFFileAssembly, DatePatternOfTheTargetOrTheChosenOne)
+{
+    TParsedAccount *a = makeAccount(QStringLiteral("A"), QStringLiteral("Bank"));
+    TParsedTransaction *t = makeTransaction(a, 1);
+    EXPECT_EQ(AssembleQIFFile({t}, kYNAB, QStringLiteral("YYYY/MM/DD")).at(1), QStringLiteral("D2018/12/31"));
+    EXPECT_EQ(AssembleQIFFile({t}, kMYOB, QStringLiteral("YYYY/MM/DD")).at(1), QStringLiteral("D31/12/18"));
+}
+
+TEST(QIFFileAssembly, CategoriesAreCutTo32)
+{
+    TParsedAccount *a = makeAccount(QStringLiteral("A"), QStringLiteral("Bank"));
+    TParsedTransaction *t = makeTransaction(a, 1);
+    t->SetRawCategory(QString(40, u'c'));
+    const QStringList lines = AssembleQIFFile({t}, kMSMoney, QStringLiteral("MM/DD'YYYY"));
+    EXPECT_TRUE(lines.contains(u'L' + QString(32, u'c')));
+}
+
+TEST(QIFFileAssembly, SeparatorsAreRestoredAfterTheFile)
+{
+    rtl::ScopedSetting<QChar> date(rtl::formatSettings().DateSeparator, QChar(u'.'));
+    rtl::ScopedSetting<QChar> dec(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    TParsedAccount *a = makeAccount(QStringLiteral("A"), QStringLiteral("Bank"));
+    TParsedTransaction *t = makeTransaction(a, -7.25);
+    const QStringList lines = AssembleQIFFile({t}, kMSMoney, QStringLiteral("MM/DD/YYYY"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("D12/31/2018"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("T-7.25"));
+    EXPECT_EQ(rtl::formatSettings().DateSeparator, QChar(u'.'));
+    EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u','));
+}
+
+TEST(QIFFileAssembly, ATransactionWithoutAccountIsWrittenUnderTheDefaults)
+{
+    auto t = std::make_unique<TParsedTransaction>();
+    t->SetDate(rtl::EncodeDate(2018, 12, 31));
+    const QStringList lines = AssembleQIFFile({t.get()}, kQuicken2017, QString());
+    EXPECT_EQ(lines.mid(0, 7), (QStringList{QStringLiteral("!Option:AutoSwitch"), QStringLiteral("!ACCOUNT"),
+                                            QStringLiteral("NChecking"), QStringLiteral("TBank"), QStringLiteral("^"),
+                                            QStringLiteral("!Clear:AutoSwitch"), QStringLiteral("!Type:Bank")}));
+}
+
+} // namespace

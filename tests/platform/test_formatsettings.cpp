@@ -1,0 +1,57 @@
+#include "FormatSettings.h"
+#include "PlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace rtl;
+
+TEST(FormatSettings, EnglishValues)
+{
+    for (const char *name : {"C", "en_US"}) {
+        SCOPED_TRACE(name);
+        loadFormatSettings(QLocale(QString::fromLatin1(name)));
+        const FormatSettings &fs = formatSettings();
+        EXPECT_EQ(fs.DecimalSeparator, u'.');
+        EXPECT_EQ(fs.ThousandSeparator, u',');
+        EXPECT_EQ(fs.DateSeparator, u'/');
+        EXPECT_EQ(fs.ShortMonthNames[0], QStringLiteral("Jan"));
+        EXPECT_EQ(fs.ShortMonthNames[11], QStringLiteral("Dec"));
+        EXPECT_EQ(fs.LongMonthNames[0], QStringLiteral("January"));
+        EXPECT_EQ(fs.LongMonthNames[8], QStringLiteral("September"));
+        EXPECT_EQ(fs.ShortDayNames[0], QStringLiteral("Sun"));
+        EXPECT_EQ(fs.LongDayNames[6], QStringLiteral("Saturday"));
+        EXPECT_EQ(fs.ShortDateFormat.front(), u'M');
+    }
+}
+
+TEST(FormatSettings, GermanLocale)
+{
+    const QLocale de(QStringLiteral("de_DE"));
+    loadFormatSettings(de);
+    const FormatSettings &fs = formatSettings();
+    EXPECT_EQ(fs.DecimalSeparator, u',');
+    EXPECT_EQ(fs.ThousandSeparator, u'.');
+    EXPECT_EQ(fs.DateSeparator, u'.');
+    EXPECT_EQ(fs.ShortDateFormat, de.dateFormat(QLocale::ShortFormat));
+    EXPECT_EQ(fs.ShortMonthNames[11], de.monthName(12, QLocale::ShortFormat));
+    EXPECT_EQ(fs.LongMonthNames[11], QStringLiteral("Dezember"));
+    EXPECT_EQ(fs.LongMonthNames[2], QString::fromUtf16(u"M\u00e4rz"));
+}
+
+TEST(FormatSettings, ScopedSettingRestoresOnEveryExit)
+{
+    formatSettings().DecimalSeparator = u'.';
+    {
+        ScopedSetting<QChar> s(formatSettings().DecimalSeparator, u',');
+        EXPECT_EQ(formatSettings().DecimalSeparator, u',');
+    }
+    EXPECT_EQ(formatSettings().DecimalSeparator, u'.');
+    try {
+        ScopedSetting<QChar> s(formatSettings().DateSeparator, u'-');
+        throw std::runtime_error("x");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_NE(formatSettings().DateSeparator, u'-');
+}
