@@ -97,19 +97,32 @@ const Rewrite kRewrites[] = {
     {QStringLiteral(", "), QStringLiteral(","), true},
 };
 
+// One bit per letter A to Z present in an upper-case text.
+quint32 asciiLetterMask(const QString &upper)
+{
+    quint32 mask = 0;
+    for (const QChar c : upper)
+        if (c >= u'A' && c <= u'Z')
+            mask |= 1u << (c.unicode() - u'A');
+    return mask;
+}
+
 struct MonthWord {
     QString find;
     QString by;
     QString unlessContains; // skipped when the ASCII upper-cased text holds this
     QString findUpper;
     QString byUpper;
+    quint32 firstLetter;
 };
 
 MonthWord monthWord(const char16_t *find, const char16_t *by, const char16_t *unlessContains = u"")
 {
-    MonthWord w{QString::fromUtf16(find), QString::fromUtf16(by), QString::fromUtf16(unlessContains), {}, {}};
+    MonthWord w{QString::fromUtf16(find), QString::fromUtf16(by), QString::fromUtf16(unlessContains), {}, {}, 0};
     w.findUpper = rtl::AnsiUpperCase(w.find);
     w.byUpper = rtl::AnsiUpperCase(w.by);
+    w.firstLetter = asciiLetterMask(w.findUpper.left(1));
+    Q_ASSERT(w.firstLetter != 0);
     return w;
 }
 
@@ -187,6 +200,11 @@ const std::array<MonthWord, 62> &monthWords()
 // ---------------------------------------------------------------------------
 // Small helpers over 1-based positions
 
+inline bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 inline int num(const QString &s, int def)
 {
     return rtl::StrToIntDef(s, def);
@@ -195,11 +213,6 @@ inline int num(const QString &s, int def)
 inline QString from(const QString &s, int position)
 {
     return rtl::Copy(s, position, std::numeric_limits<int>::max());
-}
-
-inline bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
 }
 
 void replaceFirst(QString &t, const QString &find, const QString &by)
@@ -211,6 +224,11 @@ void replaceFirst(QString &t, const QString &find, const QString &by)
 
 bool isMonthAbbreviation(const QString &x)
 {
+    // Neither the month mapping nor the keyword clean-up removes a digit, and
+    // no abbreviation holds one.
+    for (const QChar c : x)
+        if (isDigit(c))
+            return false;
     return TMatchHelper::Match(TDateHelper::MonthToEnglish(x), kMonthAbbrevList, true, true, QString());
 }
 
@@ -575,7 +593,12 @@ QString TDateHelper::MonthToEnglish(const QString &s)
     // Full case mapping keeps positions when it keeps the length; otherwise
     // (as "ß" becoming "SS") the slower replacement that maps positions runs.
     bool samePositions = upper.size() == result.size();
+    // Every name begins with an ASCII letter: a name whose first letter the
+    // text lacks is skipped without a search.
+    quint32 letters = asciiLetterMask(upper);
     for (const MonthWord &w : monthWords()) {
+        if (!(letters & w.firstLetter))
+            continue;
         // "Januar" is also the start of "January".
         const auto excluded = [&] {
             return !w.unlessContains.isEmpty() && rtl::UpperCase(result).contains(w.unlessContains);
@@ -586,8 +609,10 @@ QString TDateHelper::MonthToEnglish(const QString &s)
                 continue;
             result.replace(p, w.find.size(), w.by);
             upper.replace(p, w.findUpper.size(), w.byUpper);
+            letters |= asciiLetterMask(w.byUpper);
         } else if (!excluded()) {
             result = rtl::StringReplace(result, w.find, w.by, rtl::ReplaceFirst | rtl::IgnoreCase);
+            letters |= asciiLetterMask(w.byUpper);
         }
     }
     return result;

@@ -195,6 +195,14 @@ struct CharSearch {
     }
 };
 
+// A tag as written, with what it stands for.
+struct TagInfo {
+    QString text;        // upper-cased (ASCII letters only)
+    Tag tag = Tag::Other;
+    bool begins = false; // opens a transaction
+    bool ends = false;   // closes a transaction
+};
+
 // Tags are short; a plain FNV-1a over the code units is all they need.
 struct TagTextHash {
     std::size_t operator()(const QString &s) const noexcept
@@ -269,7 +277,7 @@ private:
                 if (!m_handleAgain) {
                     m_tagPresent = false;
                     m_valuePresent = false;
-                    m_tag.clear();
+                    m_tag = TagInfo();
                     m_value.clear();
                 }
             }
@@ -362,7 +370,7 @@ private:
             q = size;
         }
         if (q > p) {
-            m_tag = rtl::UpperCase(m_buffer.mid(p, q - p + 1));
+            m_tag = tagInfo(m_buffer.mid(p, q - p + 1));
             m_tagPresent = true;
         }
         m_head = std::min(q + 1, size);
@@ -370,34 +378,29 @@ private:
 
     // ---- handling an item ----
 
-    // What a tag text stands for, remembered per read: a statement repeats a
-    // few dozen distinct tags, so the substring tests run once for each.
-    struct TagInfo {
-        Tag tag = Tag::Other;
-        bool begins = false; // opens a transaction
-        bool ends = false;   // closes a transaction
-    };
-
-    TagInfo tagInfo(const QString &text)
+    // What a tag stands for, remembered per read as written: a statement
+    // repeats a few dozen distinct tags, so each is upper-cased and tested once.
+    TagInfo tagInfo(const QString &written)
     {
-        const auto known = m_tagInfo.find(text);
+        const auto known = m_tagInfo.find(written);
         if (known != m_tagInfo.end())
             return known->second;
         TagInfo info;
-        const auto found = tagTable().constFind(text);
+        info.text = rtl::UpperCase(written);
+        const auto found = tagTable().constFind(info.text);
         if (found != tagTable().constEnd())
             info.tag = found.value();
-        info.begins = beginsTransaction(info.tag, text);
-        info.ends = endsTransaction(info.tag, text);
+        info.begins = beginsTransaction(info.tag, info.text);
+        info.ends = endsTransaction(info.tag, info.text);
         // Bounded, so a text of endless distinct tags cannot grow it without limit.
         if (m_tagInfo.size() < 4096)
-            m_tagInfo.emplace(text, info);
+            m_tagInfo.emplace(written, info);
         return info;
     }
 
     void handleItem()
     {
-        const TagInfo info = tagInfo(m_tag);
+        const TagInfo &info = m_tag;
         const Tag tag = info.tag;
 
         handleSecurityList(tag);
@@ -694,8 +697,9 @@ private:
         m_inTransaction = true;
         m_values = TransactionValues();
         m_inBankTarget = false;
-        if (m_tag != QLatin1String("<STMTTRN>"))
-            m_values.action = m_tag.mid(1, m_tag.size() - 2);
+        const QString &text = m_tag.text;
+        if (text != QLatin1String("<STMTTRN>"))
+            m_values.action = text.mid(1, text.size() - 2);
     }
 
     void endTransaction()
@@ -842,7 +846,8 @@ private:
     CharSearch m_lt{u'<'};
     CharSearch m_gt{u'>'};
     qsizetype m_nextLine = 0;
-    QString m_tag, m_value;
+    TagInfo m_tag; // the current item's tag
+    QString m_value;
     bool m_tagPresent = false;
     bool m_valuePresent = false;
     bool m_moreLines = true;
@@ -926,7 +931,7 @@ TDate TOFXParser::OFXStrToDate(const QString &s)
 
 QString ConvertSpecialCharacters(const QString &s)
 {
-    if (!s.contains(u'&'))
+    if (!s.contains(QLatin1String("&amp;"), Qt::CaseInsensitive))
         return s;
     return rtl::StringReplace(s, QStringLiteral("&amp;"), QStringLiteral("&"), rtl::ReplaceAll | rtl::IgnoreCase);
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -179,6 +180,8 @@ QStringList &TQIFParser::TransactionToQIF(TParsedTransaction *T, QStringList &QI
                                           int AmountDecimals, int SharesDecimals, bool AlwaysMarkCleared,
                                           quint8 QIFTarget)
 {
+    if (!T)
+        throw std::invalid_argument("TransactionToQIF: no transaction");
     // The amounts of one record are written with this separator; the previous
     // one comes back on every exit.
     rtl::ScopedSetting<QChar> decimal(rtl::formatSettings().DecimalSeparator,
@@ -189,9 +192,12 @@ QStringList &TQIFParser::TransactionToQIF(TParsedTransaction *T, QStringList &QI
     QIFLines.clear();
 
     int splitCount = 0;
-    for (const TParsedTransaction *part : T->Split())
+    for (const TParsedTransaction *part : T->Split()) {
+        if (!part)
+            throw std::invalid_argument("TransactionToQIF: missing split part");
         if (part->SplitAmount() != 0)
             ++splitCount;
+    }
 
     QString datePattern = OutputDateFormatForTarget(QIFTarget);
     if (datePattern.isEmpty())
@@ -929,9 +935,11 @@ int TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadCall
 {
     try {
         QStringList list;
-        rtl::LoadLines(filename, list);
-        if (list.isEmpty())
-            rtl::LoadLinesAnsi(filename, list, rtl::AnsiCodePage());
+        const rtl::LoadStatus status = rtl::LoadLines(filename, list);
+        if (status == rtl::LoadStatus::NotFound || status == rtl::LoadStatus::ReadError)
+            return 0;
+        if (list.isEmpty() && rtl::LoadLinesAnsi(filename, list, rtl::AnsiCodePage()) != rtl::LoadStatus::Ok)
+            return 0;
         return ParseStrings(list, filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
                             ResetCallback, aDateFormat, aCurrency);
     } catch (...) {

@@ -532,10 +532,16 @@ TEST(QIFReaderFile, ReadsUtf8AndFallsBackToTheAnsiCodePage)
         EXPECT_EQ(items[0]->Account()->FileName(), path.mid(path.lastIndexOf(u'/') + 1));
     }
 
+    int loadCalls = 0;
     EXPECT_EQ(TQIFParser::ParseFile(
-                  dir.filePath(QStringLiteral("missing.qif")), [](int, int) { return true; },
+                  dir.filePath(QStringLiteral("missing.qif")),
+                  [&](int, int) {
+                      ++loadCalls;
+                      return true;
+                  },
                   [](TParsedTransaction *) {}, {}, {}, {}, QString(), QString()),
               0);
+    EXPECT_EQ(loadCalls, 0);
     EXPECT_EQ(TQIFParser::ParseFile(
                   utf8, [](int, int) { return true; },
                   [](TParsedTransaction *) { throw std::runtime_error("swallowed"); }, {}, {}, {}, QString(),
