@@ -238,7 +238,8 @@ inline bool monthLike(const QString &x)
     return isMonthAbbreviation(x) || num(x, 99) < 13;
 }
 
-// Orders the first letter names; "m/d/y" when the letter names none.
+// Position in the default list of the order that begins with the first letter
+// of `order`, ignoring its case; -1 when none does.
 int orderPositionByLetter(const QString &order)
 {
     if (order.isEmpty())
@@ -251,7 +252,6 @@ int orderPositionByLetter(const QString &order)
     return -1;
 }
 
-// Step of the dot, comma and blank handling that turns every `c` into "/".
 inline void allToSlash(QString &t, QChar c)
 {
     t.replace(c, u'/');
@@ -272,22 +272,24 @@ inline CharClass classOf(QChar c)
 QString splitLettersFromDigits(const QString &t)
 {
     QString out;
+    bool changed = false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (i > 0) {
             const CharClass a = classOf(t[i - 1]);
             const CharClass b = classOf(t[i]);
             if ((a == CharClass::Other && b == CharClass::Digit) || (a == CharClass::Digit && b == CharClass::Other)) {
-                if (out.isEmpty()) {
+                if (!changed) {
                     out.reserve(t.size() + 4);
-                    out = t.left(i);
+                    out.append(QStringView(t).left(i));
+                    changed = true;
                 }
                 out += u'/';
             }
         }
-        if (!out.isEmpty())
+        if (changed)
             out += t[i];
     }
-    return out.isEmpty() ? t : out;
+    return changed ? out : t;
 }
 
 // Reads the three parts in one date order. `yearWritten` is the year before a

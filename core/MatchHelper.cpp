@@ -3,6 +3,8 @@
 #include "Splitting.h"
 #include "Text.h"
 
+#include <array>
+
 namespace {
 
 // Punctuation and currency signs that the test is blind to, removed in this order.
@@ -30,19 +32,26 @@ QStringList parseKeywords(const QString &MatchesAsString)
     return rtl::SplitCommaText(k);
 }
 
-// Callers pass the same few constant lists again and again (once per
-// transaction), so the last parsed list is kept per thread.
+// Callers pass the same few constant lists again and again (several per
+// transaction), so recently parsed lists are kept per thread.
 const QStringList &keywordsFor(const QString &MatchesAsString)
 {
-    thread_local QString cachedText;
-    thread_local QStringList cachedList;
-    thread_local bool cached = false;
-    if (!cached || cachedText != MatchesAsString) {
-        cachedList = parseKeywords(MatchesAsString);
-        cachedText = MatchesAsString;
-        cached = true;
-    }
-    return cachedList;
+    struct Entry {
+        QString text;
+        QStringList keywords;
+        bool used = false;
+    };
+    thread_local std::array<Entry, 8> cache;
+    thread_local std::size_t next = 0;
+    for (const Entry &e : cache)
+        if (e.used && e.text.size() == MatchesAsString.size() && e.text == MatchesAsString)
+            return e.keywords;
+    Entry &e = cache[next];
+    next = (next + 1) % cache.size();
+    e.keywords = parseKeywords(MatchesAsString);
+    e.text = MatchesAsString;
+    e.used = true;
+    return e.keywords;
 }
 
 bool passes(const QString &text, const QString &keyword, bool HasToBeExact, bool HastoStartWith)

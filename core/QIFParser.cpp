@@ -426,7 +426,8 @@ bool isCategoryField(const QString &code)
 
 // Walks the caller's lines while a "^rest" line is split into "^" and "rest".
 // The split lines are collected into a new list that replaces the caller's
-// once, so a file of such lines is still read in linear time.
+// once, and a rest is only a position in its line until it is kept, so a file
+// of such lines (or one line of many carets) is still read in linear time.
 class LineCursor
 {
 public:
@@ -436,56 +437,59 @@ public:
     LineCursor &operator=(const LineCursor &) = delete;
 
     bool atEnd() const { return !m_hasPending && m_index >= m_list.size(); }
+    bool hasNext() const { return !atEnd(); }
+    QString peekNext() const { return m_hasPending ? m_pendingBase.mid(m_pendingFrom) : m_list.at(m_index); }
 
-    // Takes the next line (as stored in the list).
-    QString take()
+    // The next line, trimmed. A line that starts with "^" and has more text
+    // is replaced in the list by "^" and its rest becomes the next line.
+    QString next()
     {
         if (m_hasPending) {
+            qsizetype start = m_pendingFrom;
+            while (start < m_pendingBase.size() && m_pendingBase.at(start).unicode() <= 32)
+                ++start;
+            // The base is trimmed, so the rest is never blank.
+            if (m_pendingBase.size() - start > 1 && m_pendingBase.at(start) == u'^') {
+                m_out.append(caret());
+                m_pendingFrom = start + 1;
+                return caret();
+            }
             m_hasPending = false;
-            m_currentFromPending = true;
-            return std::move(m_pending);
+            m_out.append(m_pendingBase.mid(m_pendingFrom));
+            return m_pendingBase.mid(start);
         }
-        m_currentFromPending = false;
         const QString &raw = m_list.at(m_index++);
+        QString line = rtl::Trim(raw);
+        if (line.size() > 1 && line.startsWith(u'^')) {
+            if (!m_rebuilt) {
+                m_rebuilt = true;
+                m_out.reserve(m_list.size() + 16);
+                m_out.append(m_list.mid(0, m_index - 1));
+            }
+            m_out.append(caret());
+            m_pendingBase = std::move(line);
+            m_pendingFrom = 1;
+            m_hasPending = true;
+            return caret();
+        }
         if (m_rebuilt)
             m_out.append(raw);
-        return raw;
-    }
-
-    bool hasNext() const { return !atEnd(); }
-    const QString &peekNext() const { return m_hasPending ? m_pending : m_list.at(m_index); }
-
-    // The line just taken becomes "^" and `rest` the next line.
-    void splitCurrent(const QString &rest)
-    {
-        if (!m_rebuilt) {
-            m_rebuilt = true;
-            m_out.reserve(m_list.size() + 16);
-            m_out.append(m_list.mid(0, m_index - 1));
-            m_out.append(QStringLiteral("^"));
-        } else if (m_currentFromPending) {
-            m_out.append(QStringLiteral("^"));
-        } else {
-            m_out.last() = QStringLiteral("^");
-        }
-        m_pending = rest;
-        m_hasPending = true;
-    }
-
-    // A taken pending line that was not split stays in the list as it is.
-    void keepCurrent(const QString &raw)
-    {
-        if (m_currentFromPending)
-            m_out.append(raw);
+        return line;
     }
 
 private:
+    static const QString &caret()
+    {
+        static const QString c = QStringLiteral("^");
+        return c;
+    }
+
     void commit()
     {
         if (!m_rebuilt)
             return;
         if (m_hasPending)
-            m_out.append(m_pending);
+            m_out.append(m_pendingBase.mid(m_pendingFrom));
         if (m_index < m_list.size())
             m_out.append(m_list.mid(m_index));
         m_list.swap(m_out);
@@ -495,9 +499,9 @@ private:
     QStringList &m_list;
     QStringList m_out;
     qsizetype m_index = 0;
-    QString m_pending;
+    QString m_pendingBase;
+    qsizetype m_pendingFrom = 0;
     bool m_hasPending = false;
-    bool m_currentFromPending = false;
     bool m_rebuilt = false;
 };
 
@@ -543,14 +547,7 @@ private:
 
     void readLine(LineCursor &cursor)
     {
-        const QString raw = cursor.take();
-        QString line = rtl::Trim(raw);
-        if (line.size() > 1 && line.startsWith(u'^')) {
-            cursor.splitCurrent(line.mid(1));
-            line = QStringLiteral("^");
-        } else {
-            cursor.keepCurrent(raw);
-        }
+        QString line = cursor.next();
 
         // Some writers end a record with an empty line before its cleared mark.
         if (line.isEmpty() && cursor.hasNext() && m_transaction && m_transaction->isTouched()) {
@@ -754,7 +751,15 @@ private:
             if (T->Amount() == 0)
                 setAmount(T, ConvertAmount(m_value));
             break;
-        case u'A': T->SetAddress(T->Address() + m_value); break;
+        case u'A': {
+            // Taken out of the record while it grows, so that a record of many
+            // address lines is appended in place rather than copied each time.
+            QString address = T->Address();
+            T->SetAddress(QString());
+            address += m_value;
+            T->SetAddress(address);
+            break;
+        }
         case u'L': T->SetRawCategory(m_value); break;
         case u'C': T->SetCleared(m_value); break;
         case u'F': T->SetReimbursed(m_value); break;

@@ -80,6 +80,13 @@ TEST(MatchHelperTest, ListsAlternatingBetweenCallsStayCorrect)
         EXPECT_FALSE(TMatchHelper::Match(QStringLiteral("Shell"), QStringLiteral("\"JAN\""), false, false));
         EXPECT_TRUE(TMatchHelper::Match(QStringLiteral("Jan"), QStringLiteral("\"JAN\""), true, true));
     }
+    // More distinct lists than any reuse of parsed lists could hold.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 20; ++i) {
+            const QString word = QStringLiteral("K%1").arg(i);
+            EXPECT_TRUE(TMatchHelper::Match(word, QStringLiteral("\"%1\"").arg(word), true, false));
+            EXPECT_FALSE(TMatchHelper::Match(word, QStringLiteral("\"K%1\"").arg(i + 100), false, false));
+        }
 }
 
 TEST(MatchHelperTest, MatchListFindsLongestLineAndExcludesIt)

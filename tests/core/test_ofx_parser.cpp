@@ -11,8 +11,25 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
+
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
+    *os << '}';
+}
 
 namespace {
 
@@ -687,6 +704,7 @@ TEST_F(OFXParserTest, OFXStrToDate)
         // A fraction that is not a number from 0 to below 1 counts as none.
         {"20180102123045.5e3", dt(2018, 1, 2, 12, 30, 45)},
         {"20180102123045.9e9999", dt(2018, 1, 2, 12, 30, 45)},
+        {"20180102123045.1e10", dt(2018, 1, 2, 12, 30, 45)},
         {"20180102123045.-5", dt(2018, 1, 2, 12, 30, 45)},
         {"20180102123045.x", dt(2018, 1, 2, 12, 30, 45)},
         {"20180102123045.", dt(2018, 1, 2, 12, 30, 45)},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 const quint8 kQuicken2018 = 0;
@@ -150,6 +152,22 @@ TEST(QIFFileAssembly, SeparatorsAreRestoredAfterTheFile)
     EXPECT_EQ(lines.at(2), QStringLiteral("T-7.25"));
     EXPECT_EQ(rtl::formatSettings().DateSeparator, QChar(u'.'));
     EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u','));
+}
+
+// A broken record (a missing split part) fails the file; the process-wide
+// separators must still come back.
+TEST(QIFFileAssembly, SeparatorsAreRestoredWhenARecordFails)
+{
+    rtl::ScopedSetting<QChar> date(rtl::formatSettings().DateSeparator, QChar(u'-'));
+    rtl::ScopedSetting<QChar> dec(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    TParsedAccount *a = makeAccount(QStringLiteral("A"), QStringLiteral("Bank"));
+    TParsedTransaction *good = makeTransaction(a, 1);
+    TParsedTransaction *broken = makeTransaction(a, 2);
+    broken->Split().append(nullptr);
+    EXPECT_THROW(AssembleQIFFile({good, broken}, kMSMoney, QStringLiteral("MM/DD/YYYY")), std::invalid_argument);
+    EXPECT_EQ(rtl::formatSettings().DateSeparator, QChar(u'-'));
+    EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    broken->Split().clear();
 }
 
 TEST(QIFFileAssembly, ATransactionWithoutAccountIsWrittenUnderTheDefaults)

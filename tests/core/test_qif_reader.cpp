@@ -564,6 +564,24 @@ TEST(QIFReaderScale, EveryLineAfterACaretStaysLinear)
     EXPECT_EQ(r.items.back()->Balance(), double(n) * (n + 1) / 2);
 }
 
+TEST(QIFReaderScale, OneLineOfCaretsAndARecordOfManyAddressLines)
+{
+    const int n = 1000000;
+    QStringList carets = {QStringLiteral("PX"), QString(n, u'^') + QStringLiteral("PY"), QStringLiteral("^")};
+    Read r;
+    EXPECT_EQ(r.run(carets), 2);
+    ASSERT_EQ(carets.size(), 1 + n + 2);
+    EXPECT_EQ(carets.at(n), QStringLiteral("^"));
+    EXPECT_EQ(carets.at(n + 1), QStringLiteral("PY"));
+    EXPECT_EQ(r.items.at(1)->Payee(), QStringLiteral("Y"));
+
+    QStringList address(200000, QStringLiteral("Aab"));
+    address.append(QStringLiteral("^"));
+    Read a;
+    ASSERT_EQ(a.run(address), 1);
+    EXPECT_EQ(a.items.at(0)->Address().size(), 400000);
+}
+
 // Random QIF-like text must never crash or hang the reader, and every read
 // ends with its final load call.
 TEST(QIFReaderRobustness, RandomLines)
@@ -580,8 +598,15 @@ TEST(QIFReaderRobustness, RandomLines)
     for (int doc = 0; doc < 5000; ++doc) {
         QStringList list;
         const int count = int(rng() % 60);
-        for (int i = 0; i < count; ++i)
-            list.append(QString::fromUtf8(pieces[rng() % pieceCount]));
+        for (int i = 0; i < count; ++i) {
+            QString line = QString::fromUtf8(pieces[rng() % pieceCount]);
+            if (rng() % 4 == 0) { // plus random characters, surrogates and controls included
+                const int extra = int(rng() % 12);
+                for (int k = 0; k < extra; ++k)
+                    line.append(QChar(char16_t(rng() % 3 == 0 ? rng() % 0x10000 : rng() % 0x80)));
+            }
+            list.append(line);
+        }
         Read r;
         r.withMemorized = rng() % 2 == 0;
         r.withCategories = rng() % 2 == 0;

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace {
 
 const quint8 kQuicken2018 = 0;
@@ -197,6 +199,18 @@ TEST(QIFWriterRecord, DecimalSeparatorIsSetForTheRecordAndRestored)
     TQIFParser::TransactionToQIF(t, lines, true, 2, 6, true, kQuicken2017);
     EXPECT_TRUE(lines.contains(QStringLiteral("T-1234,50")));
     EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u'.'));
+}
+
+TEST(QIFWriterRecord, DecimalSeparatorIsRestoredWhenTheRecordFails)
+{
+    rtl::ScopedSetting<QChar> sep(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    TParsedTransaction *t = makeTransaction();
+    t->Split().append(nullptr);
+    QStringList lines;
+    EXPECT_THROW(TQIFParser::TransactionToQIF(t, lines, false, 2, 6, true, kQuicken2017), std::invalid_argument);
+    EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    EXPECT_THROW(TQIFParser::TransactionToQIF(nullptr, lines, false, 2, 6, true, kQuicken2017), std::invalid_argument);
+    t->Split().clear();
 }
 
 TEST(QIFWriterRecord, AmountsRoundHalfAwayFromZero)
