@@ -2,6 +2,7 @@
 
 #include "AmountHelper.h"
 #include "FormatSettings.h"
+#include "OFXWriter.h"
 #include "Text.h"
 #include "TextCodec.h"
 #include "TextFile.h"
@@ -392,8 +393,8 @@ private:
             info.tag = found.value();
         info.begins = beginsTransaction(info.tag, info.text);
         info.ends = endsTransaction(info.tag, info.text);
-        // Bounded, so a text of endless distinct tags cannot grow it without limit.
-        if (m_tagInfo.size() < 4096)
+        // Bounded, so a text of endless or huge distinct tags cannot grow it without limit.
+        if (written.size() <= 256 && m_tagInfo.size() < 4096)
             m_tagInfo.emplace(written, info);
         return info;
     }
@@ -508,15 +509,15 @@ private:
             TParsedAccount *account = createAccount();
             switch (tag) {
             case Tag::CcStmtRs:
-                account->SetAccountType(2);
+                account->SetAccountType(AccountTypeCode::CreditCard);
                 account->SetAccountRawType(rawTypeCreditCard());
                 break;
             case Tag::InvStmtRs:
-                account->SetAccountType(4);
+                account->SetAccountType(AccountTypeCode::Investment);
                 account->SetAccountRawType(rawTypeInvestment());
                 break;
             default:
-                account->SetAccountType(1);
+                account->SetAccountType(AccountTypeCode::Bank);
                 account->SetAccountRawType(rawTypeBank());
                 break;
             }
@@ -580,6 +581,8 @@ private:
             m_inCardTarget = false;
             return true;
         case Tag::BankAcctTo:
+            // The far side of a transfer: its ids describe another account,
+            // so they must not overwrite the statement's own.
             m_inBankTarget = m_inTransaction;
             return true;
         case Tag::BankAcctToEnd:
@@ -940,10 +943,12 @@ namespace OFXParserUnit {
 
 void initialize()
 {
+    InitializeOFXWriterOptions();
 }
 
 void finalize()
 {
+    FinalizeOFXWriterOptions();
 }
 
 } // namespace OFXParserUnit

@@ -240,20 +240,24 @@ void TParsedTransaction::DestroyButKeepAccount()
     delete this;
 }
 
+namespace {
+// The first existing account with that label, or a new one named by it so
+// that the next request for the label finds it.
+TParsedAccount *FindOrCreateAccountByLabel(const QString &label, const QString &fileName)
+{
+    for (TParsedAccount *account : ParsedAccounts()) {
+        if (account && account->AccountLabel() == label)
+            return account;
+    }
+    auto *created = new TParsedAccount(fileName);
+    created->SetAccountName(label);
+    return created;
+}
+} // namespace
+
 TParsedAccount *TParsedTransaction::AssignAccount(const QString &anAccountLabel, const QString &AFileName)
 {
-    TParsedAccount *A = nullptr;
-    for (TParsedAccount *account : ParsedAccounts()) {
-        if (account && account->AccountLabel() == anAccountLabel) {
-            A = account;
-            break;
-        }
-    }
-    if (!A) {
-        A = new TParsedAccount(AFileName);
-        // So that the next request for this label finds this account.
-        A->SetAccountName(anAccountLabel);
-    }
+    TParsedAccount *A = FindOrCreateAccountByLabel(anAccountLabel, AFileName);
     if (A != FAccount) {
         if (FAccount)
             FAccount->RemoveTransaction(this);
@@ -664,11 +668,17 @@ TParsedAccount::~TParsedAccount()
     FDateCounts.reset();
 
     if (gParsedAccounts) {
-        gParsedAccounts->removeOne(this);
+        // Accounts mostly end last-created first (an empty statement right
+        // after it was opened, all of them at the end), so search from the back.
+        const qsizetype at = gParsedAccounts->lastIndexOf(this);
+        if (at >= 0)
+            gParsedAccounts->removeAt(at);
         // Children must not keep pointing at a destroyed parent.
-        for (TParsedAccount *account : *gParsedAccounts)
-            if (account && account->FParentAccount == this)
-                account->FParentAccount = nullptr;
+        if (FIsParent) {
+            for (TParsedAccount *account : *gParsedAccounts)
+                if (account && account->FParentAccount == this)
+                    account->FParentAccount = nullptr;
+        }
     }
 
     const std::vector<TNotifyEvent> notifiers = std::move(FNotifiers);
@@ -956,20 +966,10 @@ void TParsedAccount::PopulateSecurities()
 
 TParsedAccount *TParsedAccount::AssignParentAccount(const QString &anAccountLabel, const QString &AFileName)
 {
-    TParsedAccount *P = nullptr;
-    for (TParsedAccount *account : ParsedAccounts()) {
-        if (account && account->AccountLabel() == anAccountLabel) {
-            P = account;
-            break;
-        }
-    }
-    if (!P) {
-        P = new TParsedAccount(AFileName);
-        // So that the next request for this label finds this account.
-        P->SetAccountName(anAccountLabel);
-    }
+    TParsedAccount *P = FindOrCreateAccountByLabel(anAccountLabel, AFileName);
     if (P != FParentAccount)
         FParentAccount = P;
+    P->FIsParent = true;
     return P;
 }
 

@@ -477,6 +477,8 @@ private:
     std::vector<TNotifyEvent> FNotifiers;
     QString FListID;
     TParsedAccount *FParentAccount = nullptr; // not owned
+    // Some account has named this one its parent (so its end must clear that).
+    bool FIsParent = false;
 
     // Count of listed transactions by date (non-zero dates only), built when
     // a removal first needs the range of what remains.

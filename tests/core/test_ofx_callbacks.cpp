@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <functional>
 #include <stdexcept>
-
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString &s, std::ostream *os)

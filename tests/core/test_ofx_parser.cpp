@@ -12,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <cmath>
 #include <vector>
-
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString &s, std::ostream *os)

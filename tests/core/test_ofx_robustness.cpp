@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <random>
 #include <set>
 #include <vector>
-
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -77,8 +75,9 @@ ReadOutcome readAndCheck(const QStringList &lines, std::mt19937 *rng = nullptr)
     }
     EXPECT_EQ(listed + out.deleted, out.result);
     EXPECT_LE(out.reported, out.result);
-    if (!stopSometimes)
+    if (!stopSometimes) {
         EXPECT_EQ(out.reported, out.result);
+    }
     return out;
 }
 

@@ -489,7 +489,7 @@ TEST(QIFReader, RemapChoicesApplyToEveryRecord)
 TEST(QIFReader, ACallbackErrorLeavesTheReaderThroughItsCleanUp)
 {
     std::vector<std::pair<int, int>> loads;
-    QStringList list = lines("!Type:Bank\nT1\n^\n!Account\nNEmpty\n^\nT2\n^");
+    QStringList list = lines("!Type:Bank\nT1\n^PNext\n!Account\nNEmpty\n^\nT2\n^");
     int items = 0;
     EXPECT_THROW(TQIFParser::ParseStrings(
                      list, QStringLiteral("x.qif"),
@@ -505,6 +505,8 @@ TEST(QIFReader, ACallbackErrorLeavesTheReaderThroughItsCleanUp)
                  std::runtime_error);
     EXPECT_EQ(loads.back(), std::make_pair(2, 0));
     EXPECT_EQ(ParsedAccounts().size(), 1); // the account with the record stays
+    EXPECT_EQ(list.mid(2, 2), (QStringList{QStringLiteral("^"), QStringLiteral("PNext")}));
+    EXPECT_EQ(list.size(), 9);
 }
 
 TEST(QIFReaderFile, ReadsUtf8AndFallsBackToTheAnsiCodePage)
@@ -547,6 +549,36 @@ TEST(QIFReaderFile, ReadsUtf8AndFallsBackToTheAnsiCodePage)
                   [](TParsedTransaction *) { throw std::runtime_error("swallowed"); }, {}, {}, {}, QString(),
                   QString()),
               0);
+}
+
+// A file as many programs write it: CR LF line ends, blank lines between
+// records and accounts, a record closed by the blank line before its
+// successor's cleared mark.
+TEST(QIFReaderFile, TwoAccountsWithBlankLines)
+{
+    std::vector<TParsedTransaction *> items;
+    const int n = TQIFParser::ParseFile(
+        TestSupport::fixturePath(QStringLiteral("qif_two_accounts_blank_lines.qif")), [](int, int) { return true; },
+        [&](TParsedTransaction *t) { items.push_back(t); }, {}, {}, {}, QStringLiteral("m/d/y"), QString());
+    ASSERT_EQ(n, 3);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->Payee(), QStringLiteral("Corner Shop"));
+    EXPECT_EQ(items[0]->Cleared(), QString());
+    EXPECT_EQ(items[1]->Payee(), QStringLiteral("Salary"));
+    EXPECT_EQ(items[1]->Cleared(), QStringLiteral("*"));
+    EXPECT_EQ(items[1]->Balance(), 1487.5);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(items[i]->AccountName(), QStringLiteral("Everyday"));
+        EXPECT_EQ(items[i]->AccountType(), 1);
+    }
+    EXPECT_EQ(items[2]->AccountName(), QStringLiteral("Card"));
+    EXPECT_EQ(items[2]->AccountType(), 2);
+    EXPECT_EQ(items[2]->Payee(), QStringLiteral("Garage"));
+    ASSERT_EQ(items[2]->Split().size(), 2);
+    EXPECT_EQ(items[2]->Split()[0]->RawCategory(), QStringLiteral("Auto:Fuel"));
+    EXPECT_EQ(items[2]->Split()[1]->Memo(), QStringLiteral("snacks"));
+    EXPECT_EQ(items[0]->Account()->Transactions().Count(), 2);
+    EXPECT_EQ(ParsedAccounts().size(), 2);
 }
 
 TEST(QIFReaderScale, EveryLineAfterACaretStaysLinear)

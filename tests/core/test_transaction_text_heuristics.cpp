@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <memory>
-
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString &s, std::ostream *os)
