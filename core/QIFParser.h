@@ -80,6 +80,9 @@ public:
                          const QString &aCurrency);
 };
 
+// Applies the configured field remapping to a record the reader completed.
+void RemapAsConfigured(TParsedTransaction *T);
+
 namespace QIFParserUnit {
 void initialize();
 void finalize();
