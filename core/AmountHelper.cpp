@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "Text.h"
 
+#include <charconv>
 
 namespace {
 
@@ -50,10 +51,47 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// Reads a plain decimal number: an optional minus, digits, and at most one
+// point followed by digits, nothing around. Every rule of the general road
+// leaves such a text as it is, and converts it as this does.
+bool readPlainNumber(QStringView s, double &value)
+{
+    const QChar DS = rtl::formatSettings().DecimalSeparator;
+    if (DS != u'.' && DS != u',')
+        return false;
+    char text[kMaxAmountTextLength + 1];
+    qsizetype i = 0;
+    if (i < s.size() && s[i] == u'-')
+        text[i++] = '-';
+    const qsizetype firstDigit = i;
+    qsizetype point = -1;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'.' && point < 0 && i > firstDigit)
+            point = i;
+        else if (!isDigit(c))
+            return false;
+        text[i] = char(c.unicode());
+    }
+    if (i == firstDigit || point == i - 1)
+        return false;
+    const auto [ptr, ec] = std::from_chars(text, text + i, value);
+    return ec == std::errc() && ptr == text + i;
+}
+
 bool recognise(const QString &s, double &Value, bool Strict)
 {
     if (s.size() > kMaxAmountTextLength)
         return false;
+
+    // Statements mostly hold plain numbers.
+    double plain = 0;
+    if (readPlainNumber(s, plain)) {
+        if (plain > kMaxAmount)
+            return false;
+        Value = plain;
+        return true;
+    }
 
     QString t = rtl::UpperCase(rtl::Trim(s));
 

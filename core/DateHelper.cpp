@@ -210,6 +210,29 @@ inline int num(const QString &s, int def)
     return rtl::StrToIntDef(s, def);
 }
 
+// As above for a part of a text. Up to nine plain digits, the usual case, are
+// read in place: they are a decimal number that fits whatever the rules for
+// signs and hex prefixes say.
+int num(QStringView s, int def)
+{
+    if (s.isEmpty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), isDigit))
+        return rtl::StrToIntDef(s.toString(), def);
+    int value = 0;
+    for (const QChar c : s)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
+}
+
+// rtl::Trim for a part of a text.
+QStringView trimmed(QStringView s)
+{
+    while (!s.isEmpty() && s.front().unicode() <= 0x20)
+        s = s.sliced(1);
+    while (!s.isEmpty() && s.back().unicode() <= 0x20)
+        s.chop(1);
+    return s;
+}
+
 inline QString from(const QString &s, int position)
 {
     return rtl::Copy(s, position, std::numeric_limits<int>::max());
@@ -292,26 +315,15 @@ QString splitLettersFromDigits(const QString &t)
     return changed ? out : t;
 }
 
-// Reads the three parts in one date order. `yearWritten` is the year before a
-// century was added.
-bool readParts(const QStringList &parts, const PartOrder &order, int &year, int &month, int &day, int &yearWritten,
-               TDate &date)
-{
-    const QString dayPart = rtl::Trim(parts.at(order.day));
-    if (dayPart.size() > 2)
-        return false;
-    day = num(dayPart, 0);
-    if (day <= 0)
-        return false;
+// The three parts of a date, in the order written.
+using DateParts = std::array<QStringView, 3>;
 
-    const QString yearPart = rtl::Trim(parts.at(order.year));
-    if (yearPart.isEmpty())
-        return false;
-    int y = num(yearPart, 0);
-    yearWritten = y;
+// The year a written year stands for: two-digit years (and short ones) count
+// within a window that ends 30 years after the current year. False outside it.
+bool windowYear(int written, int &year)
+{
+    int y = written;
     const int current = g_currentYear;
-    // Two-digit years (and short ones) count within a window that ends 30
-    // years after the current year.
     if (y <= 1901) {
         const bool accepted = y < 70 ? qint64(y) + 2000 < qint64(current) + 30 : qint64(y) + 1900 < qint64(current) + 30;
         if (!accepted)
@@ -322,13 +334,34 @@ bool readParts(const QStringList &parts, const PartOrder &order, int &year, int 
             y += 1900;
     }
     year = y;
+    return true;
+}
 
-    const QString monthPart = rtl::Trim(parts.at(order.month));
+// Reads the three parts in one date order. `yearWritten` is the year before a
+// century was added.
+bool readParts(const DateParts &parts, const PartOrder &order, int &year, int &month, int &day, int &yearWritten,
+               TDate &date)
+{
+    const QStringView dayPart = trimmed(parts[order.day]);
+    if (dayPart.size() > 2)
+        return false;
+    day = num(dayPart, 0);
+    if (day <= 0)
+        return false;
+
+    const QStringView yearPart = trimmed(parts[order.year]);
+    if (yearPart.isEmpty())
+        return false;
+    yearWritten = num(yearPart, 0);
+    if (!windowYear(yearWritten, year))
+        return false;
+
+    const QStringView monthPart = trimmed(parts[order.month]);
     if (monthPart.isEmpty())
         return false;
     month = num(monthPart, 0);
     if (month == 0)
-        month = TDateHelper::LocateMonth(monthPart);
+        month = TDateHelper::LocateMonth(monthPart.toString());
     if (month <= 0)
         return false;
 
@@ -340,7 +373,123 @@ bool readParts(const QStringList &parts, const PartOrder &order, int &year, int 
     return false;
 }
 
-bool convertDate(const QString &s, TDate &aDate, const QString &aDateFormat, int YearToUse)
+// Whether a date whose day fits one order only confirms that order: the year
+// must look like a real one.
+bool yearConfirmsOrder(const QString &s, int yearWritten)
+{
+    const bool separated = s.contains(u'/') || s.contains(u'.') || s.contains(u'-');
+    if (separated && yearWritten > 2000)
+        return true;
+    // The clock is asked only when the answer depends on it.
+    const int clockYear = rtl::CurrentYear();
+    bool confirm = true;
+    if (!separated)
+        confirm = yearWritten > 2000 && yearWritten < clockYear + 100;
+    const int shortYear = clockYear % 100;
+    return confirm && (yearWritten > 2000 || (yearWritten > shortYear - 5 && yearWritten <= shortYear));
+}
+
+// Position in the default list of the order `format`, ignoring case; 0 (month
+// first) for any other text.
+int formatPosition(const QString &format)
+{
+    const QStringList &formats = TDateHelper::GetDefaultDateFormats();
+    // The entries differ even ignoring case, so one written alike is the one.
+    const qsizetype exact = formats.indexOf(format);
+    if (exact >= 0)
+        return int(exact);
+    for (int i = 0; i < formats.size(); ++i)
+        if (formats.at(i).compare(format, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+// Reads the parts in the order `format` names (any other text: month first),
+// then in the next two, and takes the first that gives a date. `textIsNumber`
+// says the cleaned-up text as a whole reads as a number.
+bool readInFirstFittingOrder(const DateParts &parts, const QString &s, const QString &format, bool textIsNumber,
+                             TDate &aDate)
+{
+    const QStringList &formats = TDateHelper::GetDefaultDateFormats();
+    const int start = formatPosition(format);
+    for (int k = 0; k < 3; ++k) {
+        const int index = (start + k) % 3;
+        int year = 0, month = 0, day = 0, yearWritten = 0;
+        TDate date = 0;
+        if (!readParts(parts, kPartOrders[index], year, month, day, yearWritten, date))
+            continue;
+
+        // A day of 13 or more fits one order only: remember it, when the year
+        // looks like a real one. An order confirmed already stays as it is
+        // either way, so its year needs no look.
+        const QString &order = formats.at(index);
+        if (day >= 13 && day <= 31 && !textIsNumber && g_confirmedDateFormat != order
+            && yearConfirmsOrder(s, yearWritten))
+            TDateHelper::SetConfirmedDateFormat(order);
+
+        aDate = date;
+        if (aDate > 0)
+            aDate = std::floor(aDate) + 13.0 / 24.0;
+        return true;
+    }
+    return false;
+}
+
+// The parts of a date written as three groups of digits joined by "/", "'",
+// "-" or "." ("12/31/2018", "12/31'18", "2018-12-31", "31.12.2018"), when the
+// general clean-up is known to turn it into exactly "A/B/C". Nothing for any
+// other text, which takes the general way.
+std::optional<DateParts> plainNumericParts(const QString &s)
+{
+    DateParts parts;
+    QChar separators[2];
+    int count = 0;
+    qsizetype groupStart = 0;
+    bool nonZero = false;
+    const auto closeGroup = [&](qsizetype end) {
+        const QStringView group = QStringView(s).sliced(groupStart, end - groupStart);
+        if (group.isEmpty() || group.size() > 4)
+            return false;
+        parts[count] = group;
+        return true;
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (isDigit(c)) {
+            nonZero = nonZero || c != u'0';
+            continue;
+        }
+        if (c != u'/' && c != u'\'' && c != u'-' && c != u'.')
+            return std::nullopt;
+        if (count == 2 || !closeGroup(i))
+            return std::nullopt;
+        separators[count++] = c;
+        groupStart = i + 1;
+    }
+    if (count != 2 || !closeGroup(s.size()))
+        return std::nullopt;
+    // All zeros is refused as money would be.
+    if (!nonZero)
+        return std::nullopt;
+
+    const bool firstDot = separators[0] == u'.';
+    const bool secondDot = separators[1] == u'.';
+    if (firstDot != secondDot)
+        return std::nullopt;
+    // "12.31.2018" turns to slashes at once; a first number of 13 or more
+    // needs the dot taken as a separator, and when longer than two digits it
+    // might be taken for a month name of the system.
+    if (firstDot && num(parts[0], 99) >= 13 && (!g_dotIsSeparator || parts[0].size() > 2))
+        return std::nullopt;
+
+    // A system separator that is a digit would cut the numbers.
+    for (const QString &sep : TDateHelper::GetDateSeparators())
+        if (std::any_of(sep.cbegin(), sep.cend(), isDigit))
+            return std::nullopt;
+    return parts;
+}
+
+bool convertDateGenerally(const QString &s, TDate &aDate, const QString &aDateFormat, int YearToUse)
 {
     QString t = rtl::AnsiUpperCase(s);
 
@@ -512,44 +661,15 @@ bool convertDate(const QString &s, TDate &aDate, const QString &aDateFormat, int
             return false;
     }
 
-    const QStringList &formats = TDateHelper::GetDefaultDateFormats();
-    int start = 0;
-    for (int i = 0; i < formats.size(); ++i)
-        if (formats.at(i).compare(format, Qt::CaseInsensitive) == 0) {
-            start = i;
-            break;
-        }
+    return readInFirstFittingOrder({parts.at(0), parts.at(1), parts.at(2)}, s, format, num(t, 0) != 0, aDate);
+}
 
-    for (int k = 0; k < 3; ++k) {
-        const int index = (start + k) % 3;
-        int year = 0, month = 0, day = 0, yearWritten = 0;
-        TDate date = 0;
-        if (!readParts(parts, kPartOrders[index], year, month, day, yearWritten, date))
-            continue;
-
-        // A day of 13 or more fits one order only: remember it, when the year
-        // looks like a real one.
-        bool confirm = day >= 13 && day <= 31 && num(t, 0) == 0;
-        if (confirm) {
-            const bool separated = s.contains(u'/') || s.contains(u'.') || s.contains(u'-');
-            // The clock is asked only when the answer depends on it.
-            if (!separated || yearWritten <= 2000) {
-                const int clockYear = rtl::CurrentYear();
-                if (!separated)
-                    confirm = yearWritten > 2000 && yearWritten < clockYear + 100;
-                const int shortYear = clockYear % 100;
-                confirm = confirm && (yearWritten > 2000 || (yearWritten > shortYear - 5 && yearWritten <= shortYear));
-            }
-        }
-        if (confirm)
-            TDateHelper::SetConfirmedDateFormat(formats.at(index));
-
-        aDate = date;
-        if (aDate > 0)
-            aDate = std::floor(aDate) + 13.0 / 24.0;
-        return true;
-    }
-    return false;
+bool convertDate(const QString &s, TDate &aDate, const QString &aDateFormat, int YearToUse)
+{
+    if (const std::optional<DateParts> parts = plainNumericParts(s))
+        return readInFirstFittingOrder(*parts, s, aDateFormat.isEmpty() ? g_preferredDateFormat : aDateFormat, false,
+                                       aDate);
+    return convertDateGenerally(s, aDate, aDateFormat, YearToUse);
 }
 
 } // namespace
@@ -561,6 +681,15 @@ bool TDateHelper::ConvertDate(const QString &s, TDate &aDate, const QString &aDa
 {
     aDate = 0;
     if (convertDate(s, aDate, aDateFormat, YearToUse))
+        return true;
+    aDate = 0;
+    return false;
+}
+
+bool TDateHelper::ConvertDateGenerally(const QString &s, TDate &aDate, const QString &aDateFormat, int YearToUse)
+{
+    aDate = 0;
+    if (convertDateGenerally(s, aDate, aDateFormat, YearToUse))
         return true;
     aDate = 0;
     return false;

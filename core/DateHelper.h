@@ -27,6 +27,9 @@ public:
     static bool ConvertDate(const QString &s, TDate &aDate, const QString &aDateFormat, int YearToUse);
     // As above with the current date order.
     static bool ConvertDate(const QString &s, TDate &aDate, int YearToUse);
+    // ConvertDate by the general rules only, without the shortcut for plain
+    // numeric dates; both must always agree.
+    static bool ConvertDateGenerally(const QString &s, TDate &aDate, const QString &aDateFormat, int YearToUse);
     // ConvertDate with YearToUse 0, result only; `ignorealphas` has no effect.
     static bool IsDate(const QString &s, bool ignorealphas);
     // Month names of other languages replaced by English ones.

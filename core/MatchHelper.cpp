@@ -3,7 +3,10 @@
 #include "Splitting.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -11,7 +14,21 @@ namespace {
 constexpr char16_t kStrippedChars[] = {u'(', u')', u':', u'/', u'$', u'\u20AC', u'\u00A3', u'\u00A5', u'\u00C2',
                                        u'\u2122', u'\u00AE', u'*', u'&', u'\\', u'|', u'.', u'=', u'#'};
 
-QString normalise(const QString &s)
+constexpr auto kStrippedAscii = [] {
+    std::array<bool, 128> table{};
+    for (char16_t c : kStrippedChars)
+        if (c < 128)
+            table[c] = true;
+    return table;
+}();
+
+bool isAscii(QStringView s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Any text: full Unicode upper-casing, which may change the length.
+QString normaliseAnyText(const QString &s)
 {
     QString t = s;
     for (char16_t c : kStrippedChars)
@@ -22,6 +39,65 @@ QString normalise(const QString &s)
                                rtl::ReplaceAll | rtl::IgnoreCase);
     t.remove(u' ');
     return rtl::AnsiUpperCase(t);
+}
+
+// "payment s" in any letter case, in ASCII text; looked for from the blanks,
+// which are few.
+bool hasPaymentBlankS(QStringView t)
+{
+    for (qsizetype blank = t.indexOf(u' ', 7); blank >= 0 && blank + 1 < t.size(); blank = t.indexOf(u' ', blank + 1)) {
+        if ((t[blank + 1] == u's' || t[blank + 1] == u'S')
+            && t.mid(blank - 7, 7).compare(QLatin1StringView("payment"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The same steps for ASCII text, in one copy: only ASCII letters change case there.
+QString normaliseAsciiText(QStringView s)
+{
+    QString t(s.size(), Qt::Uninitialized);
+    QChar *out = t.data();
+    for (const QChar c : s)
+        if (!kStrippedAscii[c.unicode()])
+            *out++ = c;
+    t.truncate(out - t.constData());
+    if (hasPaymentBlankS(t))
+        t = rtl::StringReplace(t, QStringLiteral("payment s"), QStringLiteral("payment_s"),
+                               rtl::ReplaceAll | rtl::IgnoreCase);
+    out = t.data();
+    for (const QChar c : std::as_const(t)) {
+        if (c == u' ')
+            continue;
+        *out++ = c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
+    }
+    t.truncate(out - t.constData());
+    return t;
+}
+
+QString normalise(const QString &s)
+{
+    return isAscii(s) ? normaliseAsciiText(s) : normaliseAnyText(s);
+}
+
+// The first character of normalise(s) where it is known without normalising:
+// in ASCII text, the first one neither stripped nor blank, upper-cased (the
+// "payment s" rule changes no first character). A null QChar for a text that
+// normalises to nothing.
+std::optional<QChar> firstNormalisedChar(QStringView s)
+{
+    if (!isAscii(s))
+        return std::nullopt;
+    for (const QChar c : s)
+        if (!kStrippedAscii[c.unicode()] && c != u' ')
+            return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
+    return QChar();
+}
+
+bool anyKeywordBeginsWith(const QStringList &keywords, QChar first)
+{
+    return std::any_of(keywords.begin(), keywords.end(),
+                       [first](const QString &k) { return !k.isEmpty() && k.front() == first; });
 }
 
 QStringList parseKeywords(const QString &MatchesAsString)
@@ -44,7 +120,7 @@ const QStringList &keywordsFor(const QString &MatchesAsString)
     thread_local std::array<Entry, 8> cache;
     thread_local std::size_t next = 0;
     for (const Entry &e : cache)
-        if (e.used && e.text.size() == MatchesAsString.size() && e.text == MatchesAsString)
+        if (e.used && (e.text.isSharedWith(MatchesAsString) || e.text == MatchesAsString))
             return e.keywords;
     Entry &e = cache[next];
     next = (next + 1) % cache.size();
@@ -60,8 +136,9 @@ bool passes(const QString &text, const QString &keyword, bool HasToBeExact, bool
         return keyword == text;
     if (keyword.isEmpty())
         return false;
-    const qsizetype p = text.indexOf(keyword);
-    return HastoStartWith ? p == 0 : p >= 0;
+    if (HastoStartWith)
+        return text.size() >= keyword.size() && text.front() == keyword.front() && text.startsWith(keyword);
+    return text.contains(keyword);
 }
 
 } // namespace
@@ -69,12 +146,21 @@ bool passes(const QString &text, const QString &keyword, bool HasToBeExact, bool
 bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact, bool HastoStartWith,
                          const QString &ExtraValue)
 {
-    const QString text = normalise(s);
     const QStringList &keywords = keywordsFor(MatchesAsString);
+    // Most texts begin with a character that no keyword begins with.
+    if (HastoStartWith && !HasToBeExact && ExtraValue.isEmpty()) {
+        const std::optional<QChar> first = firstNormalisedChar(s);
+        if (first && !anyKeywordBeginsWith(keywords, *first))
+            return false;
+    }
+
+    const QString text = normalise(s);
     for (const QString &keyword : keywords)
         if (passes(text, keyword, HasToBeExact, HastoStartWith))
             return true;
 
+    if (ExtraValue.isEmpty())
+        return false;
     const QString extra = rtl::AnsiUpperCase(ExtraValue);
     if (!extra.isEmpty() && !keywords.contains(extra, Qt::CaseInsensitive))
         return passes(text, extra, HasToBeExact, HastoStartWith);

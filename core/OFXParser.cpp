@@ -11,9 +11,12 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,7 +166,19 @@ struct TransactionValues {
     QString action;
 };
 
-// Position of the first occurrence of one character at or after the buffer's
+// Removes every character <= U+0020 at both ends, as rtl::Trim does, without
+// copying.
+QStringView trimmedView(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Position of the first occurrence of one character at or after the text's
 // head. Remembers how far it has looked, so a text that grows line by line
 // without the character is scanned only once.
 struct CharSearch {
@@ -173,14 +188,14 @@ struct CharSearch {
 
     explicit CharSearch(QChar c) : ch(c) {}
 
-    qsizetype next(const QString &buffer, qsizetype head)
+    qsizetype next(QStringView text, qsizetype head)
     {
         if (found >= head)
             return found;
         const qsizetype from = std::max(head, scanned);
-        const qsizetype at = buffer.indexOf(ch, from);
+        const qsizetype at = text.indexOf(ch, from);
         if (at < 0) {
-            scanned = buffer.size();
+            scanned = text.size();
             found = -1;
         } else {
             scanned = at;
@@ -202,19 +217,42 @@ struct TagInfo {
     Tag tag = Tag::Other;
     bool begins = false; // opens a transaction
     bool ends = false;   // closes a transaction
+    bool pooled = false; // its values often recur
+    QString written;     // as it stood in the text
+    TagInfo *successor = nullptr; // the tag that followed this one last time
 };
 
-// Tags are short; a plain FNV-1a over the code units is all they need.
-struct TagTextHash {
-    std::size_t operator()(const QString &s) const noexcept
+// Hash and equality over views, so that tables of texts are searched without
+// copying the text looked for out of the statement.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
+};
+
+struct TextEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+
+// Texts that recur from transaction to transaction (types, payees, memos) are
+// shared rather than copied each time. Bounded, so a statement of ever new
+// texts cannot grow it without limit.
+class TextPool
+{
+public:
+    QString text(QStringView s)
     {
-        std::size_t h = 14695981039346656037ull;
-        for (const QChar c : s) {
-            h ^= c.unicode();
-            h *= 1099511628211ull;
-        }
-        return h;
+        const auto known = m_texts.find(s);
+        if (known != m_texts.end())
+            return *known;
+        QString copy = s.toString();
+        if (s.size() <= 256 && m_texts.size() < 16384)
+            m_texts.insert(copy);
+        return copy;
     }
+
+private:
+    std::unordered_set<QString, TextHash, TextEqual> m_texts;
 };
 
 class OFXReader
@@ -266,7 +304,7 @@ private:
 
     void scan()
     {
-        while (m_moreLines || m_head < m_buffer.size()) {
+        while (m_moreLines || m_head < m_text.size()) {
             if (!callLoad(1, m_count))
                 return;
             m_handleAgain = false;
@@ -278,7 +316,7 @@ private:
                 if (!m_handleAgain) {
                     m_tagPresent = false;
                     m_valuePresent = false;
-                    m_tag = TagInfo();
+                    m_tag = nullptr;
                     m_value.clear();
                 }
             }
@@ -292,48 +330,71 @@ private:
                 m_moreLines = false;
                 break;
             }
-            QString line = m_lines.at(m_nextLine++);
+            QStringView line = m_lines.at(m_nextLine++);
             m_needText = false;
             if (!m_started) {
                 m_needText = true;
-                qsizetype at = line.indexOf(QLatin1String("<OFX>"));
+                qsizetype at = line.indexOf(u"<OFX>");
                 if (at < 0)
-                    at = line.indexOf(QLatin1String("<OFC>"));
+                    at = line.indexOf(u"<OFC>");
                 if (at >= 0) {
                     line = line.mid(at + 5);
                     m_started = true;
                 }
             }
             if (m_started)
-                append(rtl::Trim(line));
+                append(trimmedView(line));
         }
     }
 
-    void append(const QString &text)
+    // Lines follow each other without a separator. The unread text is read in
+    // place from its line. A value that runs to the end of its line waits
+    // aside (m_carry) for the next '<'; any other unread text that continues on
+    // the next line is copied, together with that line, into m_joined.
+    void append(QStringView text)
     {
         if (text.isEmpty())
             return;
-        if (m_head >= m_buffer.size()) {
-            // Everything was consumed: start afresh. A long line is shared rather
-            // than copied; short ones reuse the buffer's memory.
-            resetPosition();
-            if (text.size() > 65536) {
-                m_buffer = text;
-            } else {
-                m_buffer.resize(0);
-                m_buffer.append(text);
-            }
+        if (m_head >= m_text.size() && m_carry.isEmpty()) {
+            // Everything was consumed: start afresh on this line.
+            startOn(text);
             return;
         }
-        // Drop the consumed front now and then, so the buffer stays about the
-        // size of the unread text; each character is moved at most once on average.
-        if (m_head > 65536 && m_head * 2 > m_buffer.size()) {
-            m_buffer.remove(0, m_head);
+        if (!m_textIsJoined && m_carry.isEmpty() && valueRunsToTheEnd()) {
+            m_carry = m_text.mid(m_head);
+            startOn(text);
+            return;
+        }
+        if (!m_textIsJoined) {
+            m_joined.resize(0); // keeps its memory for the next use
+            m_joined.append(m_carry);
+            m_joined.append(m_text.mid(m_head));
+            m_carry = QStringView();
+            resetPosition();
+            m_textIsJoined = true;
+        } else if (m_head > 65536 && m_head * 2 > m_joined.size()) {
+            // Drop the consumed front now and then, so the copy stays about the
+            // size of the unread text; each character is moved at most once on average.
+            m_joined.remove(0, m_head);
             m_lt.shift(m_head);
             m_gt.shift(m_head);
             m_head = 0;
         }
-        m_buffer += text;
+        m_joined.append(text);
+        m_text = m_joined;
+    }
+
+    // A value is due and no '<' ends it before the end of the text.
+    bool valueRunsToTheEnd() const
+    {
+        return m_tagPresent && !m_valuePresent && m_lt.found < m_head && m_lt.scanned >= m_text.size();
+    }
+
+    void startOn(QStringView text)
+    {
+        resetPosition();
+        m_text = text;
+        m_textIsJoined = false;
     }
 
     void resetPosition()
@@ -345,12 +406,12 @@ private:
 
     void cutPiece()
     {
-        const qsizetype size = m_buffer.size();
-        if (m_head >= size) {
+        const qsizetype size = m_text.size();
+        if (m_head >= size && m_carry.isEmpty()) {
             m_needText = true;
             return;
         }
-        qsizetype p = m_lt.next(m_buffer, m_head);
+        qsizetype p = m_lt.next(m_text, m_head);
         if (p < 0) {
             m_needText = true;
             if (m_moreLines)
@@ -358,12 +419,12 @@ private:
             p = size; // the rest counts as text up to the end
         }
         if (m_tagPresent) {
-            m_value = rtl::Trim(m_buffer.mid(m_head, p - m_head));
+            m_value = valueText(m_text.mid(m_head, p - m_head));
             m_valuePresent = true;
             m_head = p;
             return;
         }
-        qsizetype q = m_gt.next(m_buffer, m_head);
+        qsizetype q = m_gt.next(m_text, m_head);
         if (q < 0) {
             m_needText = true;
             if (m_moreLines)
@@ -371,37 +432,86 @@ private:
             q = size;
         }
         if (q > p) {
-            m_tag = tagInfo(m_buffer.mid(p, q - p + 1));
+            m_tag = &tagInfo(m_text.mid(p, q - p + 1));
             m_tagPresent = true;
         }
         m_head = std::min(q + 1, size);
+    }
+
+    // The trimmed value whose last part is `piece`; the carried text before it
+    // is used up.
+    QString valueText(QStringView piece)
+    {
+        if (m_carry.isEmpty())
+            return storedValue(trimmedView(piece));
+        const QStringView carry = std::exchange(m_carry, QStringView());
+        if (piece.isEmpty())
+            return storedValue(trimmedView(carry));
+        QString whole;
+        whole.reserve(carry.size() + piece.size());
+        whole.append(carry);
+        whole.append(piece);
+        return storedValue(trimmedView(whole));
+    }
+
+    QString storedValue(QStringView value)
+    {
+        return m_tag->pooled ? m_pool.text(value) : value.toString();
     }
 
     // ---- handling an item ----
 
     // What a tag stands for, remembered per read as written: a statement
     // repeats a few dozen distinct tags, so each is upper-cased and tested once.
-    TagInfo tagInfo(const QString &written)
+    // The same run of tags comes again and again, so the tag that followed the
+    // previous one last time is tried before the table.
+    const TagInfo &tagInfo(QStringView written)
+    {
+        TagInfo *info = m_previousTag != nullptr ? m_previousTag->successor : nullptr;
+        if (info == nullptr || info->written != written) {
+            info = listedTag(written);
+            if (info == nullptr) {
+                m_previousTag = nullptr;
+                m_unlistedTag = describeTag(written);
+                return m_unlistedTag;
+            }
+        }
+        if (m_previousTag != nullptr)
+            m_previousTag->successor = info;
+        m_previousTag = info;
+        return *info;
+    }
+
+    // The remembered description of a tag; nullptr when it cannot be listed.
+    TagInfo *listedTag(QStringView written)
     {
         const auto known = m_tagInfo.find(written);
         if (known != m_tagInfo.end())
-            return known->second;
+            return &known->second;
+        // Bounded, so a text of endless or huge distinct tags cannot grow it without limit.
+        if (written.size() > 256 || m_tagInfo.size() >= 4096)
+            return nullptr;
+        const QString key = written.toString();
+        return &m_tagInfo.emplace(key, describeTag(key)).first->second;
+    }
+
+    static TagInfo describeTag(QStringView written)
+    {
         TagInfo info;
-        info.text = rtl::UpperCase(written);
+        info.written = written.toString();
+        info.text = rtl::UpperCase(info.written);
         const auto found = tagTable().constFind(info.text);
         if (found != tagTable().constEnd())
             info.tag = found.value();
         info.begins = beginsTransaction(info.tag, info.text);
         info.ends = endsTransaction(info.tag, info.text);
-        // Bounded, so a text of endless or huge distinct tags cannot grow it without limit.
-        if (written.size() <= 256 && m_tagInfo.size() < 4096)
-            m_tagInfo.emplace(written, info);
+        info.pooled = info.tag == Tag::TrnType || info.tag == Tag::Name || info.tag == Tag::Memo;
         return info;
     }
 
     void handleItem()
     {
-        const TagInfo &info = m_tag;
+        const TagInfo &info = *m_tag;
         const Tag tag = info.tag;
 
         handleSecurityList(tag);
@@ -700,7 +810,7 @@ private:
         m_inTransaction = true;
         m_values = TransactionValues();
         m_inBankTarget = false;
-        const QString &text = m_tag.text;
+        const QString &text = m_tag->text;
         if (text != QLatin1String("<STMTTRN>"))
             m_values.action = text.mid(1, text.size() - 2);
     }
@@ -844,12 +954,17 @@ private:
     QString m_fileName;
 
     // cutting
-    QString m_buffer;
+    QStringView m_text;  // the text being cut: part of a line, or m_joined
+    QStringView m_carry; // unread text of an earlier line, holding no '<', before m_text
+    QString m_joined;    // unread text that spans lines
+    bool m_textIsJoined = false;
     qsizetype m_head = 0;
     CharSearch m_lt{u'<'};
     CharSearch m_gt{u'>'};
     qsizetype m_nextLine = 0;
-    TagInfo m_tag; // the current item's tag
+    const TagInfo *m_tag = nullptr; // the current item's tag
+    TagInfo m_unlistedTag;          // holds a tag too long or too late for m_tagInfo
+    TagInfo *m_previousTag = nullptr; // the tag met before, when listed
     QString m_value;
     bool m_tagPresent = false;
     bool m_valuePresent = false;
@@ -868,7 +983,8 @@ private:
     bool m_inBankTarget = false;
     bool m_inLedger = false;
     TransactionValues m_values;
-    std::unordered_map<QString, TagInfo, TagTextHash> m_tagInfo;
+    std::unordered_map<QString, TagInfo, TextHash, TextEqual> m_tagInfo;
+    TextPool m_pool;
 
     // security list
     bool m_inSecList = false;
@@ -900,9 +1016,69 @@ int TOFXParser::ParseFile(const QString &filename, const TLoadCallback &LoadCall
     return ParseStrings(lines, filename, LoadCallback, ViewCallback);
 }
 
+namespace {
+
+bool isAsciiDigits(QStringView s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The number written by the digits at [from, from + count) of a text of ASCII
+// digits, clipped to the text; 0 when nothing is left.
+int digitsValue(QStringView digits, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < std::min(digits.size(), from + count); ++i)
+        value = value * 10 + (digits[i].unicode() - u'0');
+    return value;
+}
+
+// Milliseconds of a fraction text such as ".500"; 0 unless it is a true
+// fraction of a second in the current float format.
+int fractionMilliseconds(QStringView fractionText)
+{
+    double fraction = 0;
+    const QStringView digits = fractionText.mid(1);
+    if (rtl::formatSettings().DecimalSeparator == u'.' && !digits.isEmpty() && digits.size() < 64
+        && isAsciiDigits(digits)) {
+        // What rtl::TryStrToFloat does with such a text, without building a QString.
+        char text[66];
+        text[0] = '.';
+        for (qsizetype i = 0; i < digits.size(); ++i)
+            text[i + 1] = char(digits[i].unicode());
+        const char *last = text + digits.size() + 1;
+        const auto [ptr, ec] = std::from_chars(text, last, fraction);
+        if (ec != std::errc() || ptr != last)
+            return 0;
+    } else if (!rtl::TryStrToFloat(fractionText.toString(), fraction)) {
+        return 0;
+    }
+    // Only a true fraction of a second counts; anything else (".5e3", "..")
+    // is unreadable.
+    return fraction >= 0 && fraction < 1 ? int(1000 * fraction) : 0;
+}
+
+// Date and time fields of the text before any fraction: digits at fixed
+// places, each read as rtl::StrToIntDef reads it (so a non-digit field is 0).
+void readDateFields(QStringView text, int (&fields)[6])
+{
+    static constexpr int places[6][2] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
+    if (isAsciiDigits(text)) {
+        // All the statements' dates take this road.
+        for (int i = 0; i < 6; ++i)
+            fields[i] = digitsValue(text, places[i][0], places[i][1]);
+        return;
+    }
+    const QString copy = text.toString();
+    for (int i = 0; i < 6; ++i)
+        fields[i] = rtl::StrToIntDef(rtl::Copy(copy, places[i][0] + 1, places[i][1]), 0);
+}
+
+} // namespace
+
 TDate TOFXParser::OFXStrToDate(const QString &s)
 {
-    QString text = s;
+    QStringView text = s;
     const qsizetype bracket = text.indexOf(u'[');
     if (bracket >= 0)
         text.truncate(bracket);
@@ -910,20 +1086,13 @@ TDate TOFXParser::OFXStrToDate(const QString &s)
     int msec = 0;
     const qsizetype dot = text.indexOf(u'.');
     if (dot >= 0) {
-        double fraction = 0;
-        // Only a true fraction of a second counts; anything else (".5e3", "..")
-        // is unreadable.
-        if (rtl::TryStrToFloat(text.mid(dot), fraction) && fraction >= 0 && fraction < 1)
-            msec = int(1000 * fraction);
+        msec = fractionMilliseconds(text.mid(dot));
         text.truncate(dot);
     }
 
-    const int year = rtl::StrToIntDef(rtl::Copy(text, 1, 4), 0);
-    const int month = rtl::StrToIntDef(rtl::Copy(text, 5, 2), 0);
-    const int day = rtl::StrToIntDef(rtl::Copy(text, 7, 2), 0);
-    const int hour = rtl::StrToIntDef(rtl::Copy(text, 9, 2), 0);
-    const int minute = rtl::StrToIntDef(rtl::Copy(text, 11, 2), 0);
-    const int second = rtl::StrToIntDef(rtl::Copy(text, 13, 2), 0);
+    int fields[6];
+    readDateFields(text, fields);
+    const auto [year, month, day, hour, minute, second] = fields;
 
     TDate date = 0;
     TDate time = 0;
@@ -934,7 +1103,8 @@ TDate TOFXParser::OFXStrToDate(const QString &s)
 
 QString ConvertSpecialCharacters(const QString &s)
 {
-    if (!s.contains(QLatin1String("&amp;"), Qt::CaseInsensitive))
+    // Most texts hold no entity at all.
+    if (!s.contains(u'&') || !s.contains(QLatin1String("&amp;"), Qt::CaseInsensitive))
         return s;
     return rtl::StringReplace(s, QStringLiteral("&amp;"), QStringLiteral("&"), rtl::ReplaceAll | rtl::IgnoreCase);
 }

@@ -3,6 +3,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -39,6 +40,35 @@ QString nameKey(const QString &name)
     return rtl::Trim(rtl::UpperCase(name));
 }
 
+// Statements repeat the same short texts from record to record (types,
+// dates, categories, payees). A table of recently stored texts lets a record
+// share an equal text's storage instead of keeping a block of its own; a
+// text that does not recur only takes its slot.
+class TRecurringTexts
+{
+public:
+    const QString &Shared(const QString &text)
+    {
+        if (text.isEmpty())
+            return text;
+        QString &kept = FKept[qHash(text) % FKept.size()];
+        if (kept != text)
+            kept = text;
+        return kept;
+    }
+    void Clear() { FKept.fill(QString()); }
+
+private:
+    std::array<QString, 1024> FKept;
+};
+
+TRecurringTexts gRecurringTexts;
+
+const QString &recurring(const QString &text)
+{
+    return gRecurringTexts.Shared(text);
+}
+
 } // namespace
 
 QList<TParsedAccount *> &ParsedAccounts()
@@ -69,6 +99,7 @@ void initialize()
 
 void finalize()
 {
+    gRecurringTexts.Clear();
     delete gSecurities;
     gSecurities = nullptr;
     if (gParsedAccounts) {
@@ -112,6 +143,14 @@ TParsedTransaction *TParsedTransactionList::Last() const
 {
     // Trailing holes are always trimmed.
     return FItems.empty() ? nullptr : FItems.back();
+}
+
+bool TParsedTransactionList::Contains(const TParsedTransaction *T) const
+{
+    // Its own entries know their place; no need to close holes to answer.
+    if (T && FOwner && T->FListAccount == FOwner)
+        return true;
+    return IndexOf(T) >= 0;
 }
 
 int TParsedTransactionList::IndexOf(const TParsedTransaction *T) const
@@ -166,30 +205,40 @@ void TParsedTransactionList::Compact() const
 // TParsedTransaction
 // ---------------------------------------------------------------------------
 
-struct TParsedTransaction::TRareFields {
+// Values hardly any statement fills.
+struct TParsedTransaction::TSeldomFields {
     QString RawClass;
     QString ParentClass;
     QString IIFType;
     QString InvItem;
     QString NameType;
     QString Reference2;
-    QString OptionSellType;
-    QString OptionBuyType;
     QString Entry;
     QString Address;
     QString Reimbursed;
+    int Id = 0;
+    int TransactionType = 0;
+    int Category = 0;
+    int AlreadyAdded = 0;
+};
+
+// The trade details of investment records.
+struct TParsedTransaction::TRareFields {
     QString InvestmentAction;
     QString RawInvestmentAction;
     QString SecurityName;
     QString SecurityID;
     QString Ticker;
     QString SecurityType;
+    QString OptionSellType;
+    QString OptionBuyType;
     double Price = 0;
     double Quantity = 0;
     double Commission = 0;
     double AmountTransferred = 0;
     double Fees = 0;
     double Markup = 0;
+    std::unique_ptr<TSeldomFields> Seldom;
 };
 
 TParsedTransaction::TRareFields &TParsedTransaction::Rare()
@@ -197,6 +246,19 @@ TParsedTransaction::TRareFields &TParsedTransaction::Rare()
     if (!FRare)
         FRare = std::make_unique<TRareFields>();
     return *FRare;
+}
+
+TParsedTransaction::TSeldomFields &TParsedTransaction::Seldom()
+{
+    TRareFields &rare = Rare();
+    if (!rare.Seldom)
+        rare.Seldom = std::make_unique<TSeldomFields>();
+    return *rare.Seldom;
+}
+
+const TParsedTransaction::TSeldomFields *TParsedTransaction::SeldomIfExists() const
+{
+    return FRare ? FRare->Seldom.get() : nullptr;
 }
 
 TParsedTransaction::TParsedTransaction() = default;
@@ -215,8 +277,7 @@ TParsedTransaction::TParsedTransaction(const QString &anAccountLabel, const QStr
 
 TParsedTransaction::~TParsedTransaction()
 {
-    delete FSplit; // the parts are not owned
-    FSplit = nullptr;
+    // The split parts are not owned: they stay in their account.
     if (FAccount)
         FAccount->RemoveTransaction(this);
     DetachFromLists();
@@ -280,26 +341,19 @@ TParsedAccount *TParsedTransaction::SwitchAccount(TParsedAccount *A)
     return A;
 }
 
-QList<TParsedTransaction *> &TParsedTransaction::Split()
-{
-    if (!FSplit)
-        FSplit = new QList<TParsedTransaction *>();
-    return *FSplit;
-}
-
 int TParsedTransaction::AddSplitTransaction(TParsedTransaction *T)
 {
     if (!T)
         return -1;
     SetSplitParent(true);
     T->SetSplitPart(true);
-    Split().append(T);
-    return int(FSplit->size()) - 1;
+    FSplit.append(T);
+    return int(FSplit.size()) - 1;
 }
 
 double TParsedTransaction::GetSplitAmounts(int part)
 {
-    const QList<TParsedTransaction *> &parts = Split();
+    const QList<TParsedTransaction *> &parts = FSplit;
     if (part < 0 || part >= parts.size() || !parts[part])
         return 0;
     return parts[part]->SplitAmount();
@@ -307,7 +361,7 @@ double TParsedTransaction::GetSplitAmounts(int part)
 
 QString TParsedTransaction::GetSplitCategory(int part)
 {
-    const QList<TParsedTransaction *> &parts = Split();
+    const QList<TParsedTransaction *> &parts = FSplit;
     if (part < 0 || part >= parts.size() || !parts[part])
         return QString();
     return parts[part]->RawCategory();
@@ -329,26 +383,33 @@ void TParsedTransaction::SetBalance(double value)
     }
 
 PT_PLAIN_SETTER(Row, int)
-PT_PLAIN_SETTER(Id, int)
-PT_PLAIN_SETTER(RawDate, const QString &)
 PT_PLAIN_SETTER(SettleDate, TDate)
 PT_PLAIN_SETTER(TradeDate, TDate)
 PT_PLAIN_SETTER(InitiatedDate, TDate)
-PT_PLAIN_SETTER(TransactionType, int)
-PT_PLAIN_SETTER(Category, int)
-PT_PLAIN_SETTER(MappedPayee, const QString &)
-PT_PLAIN_SETTER(Reference, const QString &)
-PT_PLAIN_SETTER(AlreadyAdded, int)
-PT_PLAIN_SETTER(CheckNum, const QString &)
-PT_PLAIN_SETTER(TransType, const QString &)
+PT_PLAIN_SETTER(Reference, const QString &) // an id of its own in most records
 PT_PLAIN_SETTER(IsAdjustment, bool)
 PT_PLAIN_SETTER(Billable, bool)
-PT_PLAIN_SETTER(Cleared, const QString &)
 PT_PLAIN_SETTER(SplitPart, bool)
 PT_PLAIN_SETTER(SplitParent, bool)
 PT_PLAIN_SETTER(SplitAmount, double)
 
 #undef PT_PLAIN_SETTER
+
+// Texts that often recur from record to record.
+#define PT_RECURRING_SETTER(Name)                                        \
+    void TParsedTransaction::Set##Name(const QString &value)             \
+    {                                                                    \
+        F##Name = recurring(value);                                      \
+        FTouched = true;                                                 \
+    }
+
+PT_RECURRING_SETTER(RawDate)
+PT_RECURRING_SETTER(MappedPayee)
+PT_RECURRING_SETTER(CheckNum)
+PT_RECURRING_SETTER(TransType)
+PT_RECURRING_SETTER(Cleared)
+
+#undef PT_RECURRING_SETTER
 
 // Rarely filled values: absent equals empty / 0, so an empty write needs no storage.
 #define PT_RARE_TEXT(Name)                                               \
@@ -359,21 +420,12 @@ PT_PLAIN_SETTER(SplitAmount, double)
     void TParsedTransaction::Set##Name(const QString &value)             \
     {                                                                    \
         if (FRare || !value.isEmpty())                                   \
-            Rare().Name = value;                                         \
+            Rare().Name = recurring(value);                              \
         FTouched = true;                                                 \
     }
 
-PT_RARE_TEXT(RawClass)
-PT_RARE_TEXT(ParentClass)
-PT_RARE_TEXT(IIFType)
-PT_RARE_TEXT(InvItem)
-PT_RARE_TEXT(NameType)
-PT_RARE_TEXT(Reference2)
 PT_RARE_TEXT(OptionSellType)
 PT_RARE_TEXT(OptionBuyType)
-PT_RARE_TEXT(Entry)
-PT_RARE_TEXT(Address)
-PT_RARE_TEXT(Reimbursed)
 PT_RARE_TEXT(InvestmentAction)
 PT_RARE_TEXT(SecurityName)
 PT_RARE_TEXT(SecurityID)
@@ -381,6 +433,51 @@ PT_RARE_TEXT(Ticker)
 PT_RARE_TEXT(SecurityType)
 
 #undef PT_RARE_TEXT
+
+#define PT_SELDOM_TEXT(Name)                                             \
+    const QString &TParsedTransaction::Name() const                      \
+    {                                                                    \
+        const TSeldomFields *seldom = SeldomIfExists();                  \
+        return seldom ? seldom->Name : emptyText();                      \
+    }                                                                    \
+    void TParsedTransaction::Set##Name(const QString &value)             \
+    {                                                                    \
+        if (SeldomIfExists() || !value.isEmpty())                        \
+            Seldom().Name = value;                                       \
+        FTouched = true;                                                 \
+    }
+
+PT_SELDOM_TEXT(RawClass)
+PT_SELDOM_TEXT(ParentClass)
+PT_SELDOM_TEXT(IIFType)
+PT_SELDOM_TEXT(InvItem)
+PT_SELDOM_TEXT(NameType)
+PT_SELDOM_TEXT(Reference2)
+PT_SELDOM_TEXT(Entry)
+PT_SELDOM_TEXT(Address)
+PT_SELDOM_TEXT(Reimbursed)
+
+#undef PT_SELDOM_TEXT
+
+#define PT_SELDOM_NUMBER(Name)                                           \
+    int TParsedTransaction::Name() const                                 \
+    {                                                                    \
+        const TSeldomFields *seldom = SeldomIfExists();                  \
+        return seldom ? seldom->Name : 0;                                \
+    }                                                                    \
+    void TParsedTransaction::Set##Name(int value)                        \
+    {                                                                    \
+        if (SeldomIfExists() || value != 0)                              \
+            Seldom().Name = value;                                       \
+        FTouched = true;                                                 \
+    }
+
+PT_SELDOM_NUMBER(Id)
+PT_SELDOM_NUMBER(TransactionType)
+PT_SELDOM_NUMBER(Category)
+PT_SELDOM_NUMBER(AlreadyAdded)
+
+#undef PT_SELDOM_NUMBER
 
 #define PT_RARE_NUMBER(Name, Getter)                                     \
     double TParsedTransaction::Getter() const                            \
@@ -411,7 +508,7 @@ void TParsedTransaction::SetRawInvestmentAction(const QString &value)
 {
     // Kept for reference only: writing it does not count as filling the record.
     if (FRare || !value.isEmpty())
-        Rare().RawInvestmentAction = value;
+        Rare().RawInvestmentAction = recurring(value);
 }
 
 void TParsedTransaction::SetDate(TDate value)
@@ -420,7 +517,7 @@ void TParsedTransaction::SetDate(TDate value)
     FDate = value;
     FTouched = true;
     if (FListAccount)
-        FListAccount->DateChanged(old, value);
+        FListAccount->DateChanged(old);
     if (FInitiatedDate == 0)
         FInitiatedDate = value;
     if (FAccount)
@@ -457,22 +554,21 @@ void TParsedTransaction::SetAmount(double value)
 
 void TParsedTransaction::SetRawCategory(const QString &value)
 {
-    FRawCategory = value;
-    FRawJustCategory = value;
+    FRawCategory = recurring(value);
     FHasCategory = true;
     FTouched = true;
 }
 
 void TParsedTransaction::SetPayee(const QString &value)
 {
-    FPayee = value;
-    FMappedPayee = value;
+    FPayee = recurring(value);
+    FMappedPayee = FPayee;
     FTouched = true;
 }
 
 void TParsedTransaction::SetMemo(const QString &value)
 {
-    FMemo = value;
+    FMemo = recurring(value);
     FHasMemo = true;
     FTouched = true;
 }
@@ -665,7 +761,6 @@ TParsedAccount::~TParsedAccount()
     // destroyed twice.
     while (TParsedTransaction *T = TakeLast())
         delete T;
-    FDateCounts.reset();
 
     if (gParsedAccounts) {
         // Accounts mostly end last-created first (an empty statement right
@@ -693,17 +788,16 @@ TParsedAccount::~TParsedAccount()
 void TParsedAccount::Append(TParsedTransaction *T)
 {
     if (T->FListAccount && T->FListAccount != this) {
-        // Still listed there; that list now finds it by searching.
+        // Still listed there; that list now finds it by searching, and no
+        // longer hears of its date changes, so its range must be settled.
         TParsedAccount *other = T->FListAccount;
+        other->SettleDateRange();
         ++other->FUnindexed;
-        other->FDateCounts.reset();
         T->FMultiListed = true;
     }
     T->FListAccount = this;
     T->FListIndex = int(FTransactions.FItems.size());
     FTransactions.FItems.push_back(T);
-    if (FDateCounts)
-        DateAdded(T->FDate);
 }
 
 bool TParsedAccount::Unlist(TParsedTransaction *T)
@@ -716,8 +810,6 @@ bool TParsedAccount::Unlist(TParsedTransaction *T)
         items[size_t(T->FListIndex)] = nullptr;
         T->FListAccount = nullptr;
         T->FListIndex = -1;
-        if (FDateCounts)
-            DateRemoved(T->FDate);
     } else if (FUnindexed > 0) {
         auto it = std::find(items.begin(), items.end(), T);
         if (it == items.end())
@@ -749,8 +841,6 @@ TParsedTransaction *TParsedAccount::TakeLast()
     if (T->FListAccount == this) {
         T->FListAccount = nullptr;
         T->FListIndex = -1;
-        if (FDateCounts)
-            DateRemoved(T->FDate);
     } else {
         --FUnindexed;
     }
@@ -764,55 +854,16 @@ TParsedTransaction *TParsedAccount::TakeLast()
 }
 
 // --- date range
+//
+// A removal leaves the range to be worked out over what remains. That pass
+// waits until the range is read, so emptying an account costs nothing for it.
+// Meanwhile FMinDate and FMaxDate gather the dates that widened the range
+// since (those of added transactions, and the former dates of listed ones),
+// which the pass then widens by the listed dates: the same result as working
+// it out at once, since widening does not depend on the order.
 
-bool TParsedAccount::DatesTracked() const
+void TParsedAccount::FoldDate(TDate d) const
 {
-    return FDateCounts && FUnindexed == 0;
-}
-
-void TParsedAccount::DateAdded(TDate d)
-{
-    if (isRangeDate(d))
-        ++(*FDateCounts)[d];
-}
-
-void TParsedAccount::DateRemoved(TDate d)
-{
-    if (!isRangeDate(d))
-        return;
-    auto it = FDateCounts->find(d);
-    if (it == FDateCounts->end())
-        return;
-    if (--it->second <= 0)
-        FDateCounts->erase(it);
-}
-
-void TParsedAccount::DateChanged(TDate oldDate, TDate newDate)
-{
-    if (!FDateCounts)
-        return;
-    DateRemoved(oldDate);
-    DateAdded(newDate);
-}
-
-void TParsedAccount::MinMaxFromTracked()
-{
-    // The same result as visiting every listed transaction in order.
-    if (FDateCounts->empty()) {
-        FMinDate = 0;
-        FMaxDate = 0;
-        return;
-    }
-    FMinDate = FDateCounts->begin()->first;
-    const TDate last = FDateCounts->rbegin()->first;
-    FMaxDate = last > 0 ? last : 0;
-}
-
-void TParsedAccount::UpdateMinMaxDateForTransaction(TParsedTransaction *T)
-{
-    if (!T)
-        return;
-    const TDate d = T->FDate;
     if (!isRangeDate(d))
         return;
     if (FMinDate == 0 || d < FMinDate)
@@ -821,21 +872,31 @@ void TParsedAccount::UpdateMinMaxDateForTransaction(TParsedTransaction *T)
         FMaxDate = d;
 }
 
+void TParsedAccount::FoldListedDates() const
+{
+    for (TParsedTransaction *T : FTransactions)
+        FoldDate(T->FDate);
+    FRangePending = false;
+}
+
+void TParsedAccount::DateChanged(TDate oldDate)
+{
+    // The pending pass will see the new date only; the range had the old one.
+    if (FRangePending)
+        FoldDate(oldDate);
+}
+
+void TParsedAccount::UpdateMinMaxDateForTransaction(TParsedTransaction *T)
+{
+    if (T)
+        FoldDate(T->FDate);
+}
+
 void TParsedAccount::RefreshMinMaxDate()
 {
-    if (FUnindexed == 0) {
-        if (!FDateCounts) {
-            FDateCounts = std::make_unique<std::map<TDate, int>>();
-            for (TParsedTransaction *T : FTransactions)
-                DateAdded(T->FDate);
-        }
-        MinMaxFromTracked();
-        return;
-    }
     FMinDate = 0;
     FMaxDate = 0;
-    for (TParsedTransaction *T : FTransactions)
-        UpdateMinMaxDateForTransaction(T);
+    FoldListedDates();
 }
 
 // --- transactions
@@ -851,10 +912,20 @@ void TParsedAccount::AddTransaction(TParsedTransaction *T)
 
 void TParsedAccount::RemoveTransaction(TParsedTransaction *T)
 {
-    if (!T || !Unlist(T))
+    if (!T)
         return;
-    if (HasTransactions())
+    // Taking out the last entry keeps the range as it stands.
+    if (FTransactions.Count() == 1)
+        SettleDateRange();
+    if (!Unlist(T) || !HasTransactions())
+        return;
+    if (FUnindexed > 0) {
         RefreshMinMaxDate();
+        return;
+    }
+    FMinDate = 0;
+    FMaxDate = 0;
+    FRangePending = true;
 }
 
 // --- labels, ids, types

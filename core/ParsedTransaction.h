@@ -8,7 +8,6 @@
 #include <QtGlobal>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -64,7 +63,7 @@ public:
     TParsedTransaction *Last() const;
     // Position of the first occurrence, -1 when absent.
     int IndexOf(const TParsedTransaction *T) const;
-    bool Contains(const TParsedTransaction *T) const { return IndexOf(T) >= 0; }
+    bool Contains(const TParsedTransaction *T) const;
     QList<TParsedTransaction *> ToList() const;
 
     class const_iterator
@@ -152,7 +151,7 @@ public:
     TParsedAccount *SwitchAccount(TParsedAccount *A);
 
     // --- split parts (the list does not own its parts)
-    QList<TParsedTransaction *> &Split();
+    QList<TParsedTransaction *> &Split() { return FSplit; }
     int AddSplitTransaction(TParsedTransaction *T);
     double GetSplitAmounts(int part);
     QString GetSplitCategory(int part);
@@ -181,7 +180,7 @@ public:
     //     except SetRawInvestmentAction)
     int Row() const { return FRow; }
     void SetRow(int value);
-    int Id() const { return FId; }
+    int Id() const;
     void SetId(int value);
     const QString &RawDate() const { return FRawDate; }
     void SetRawDate(const QString &value);
@@ -193,7 +192,7 @@ public:
     void SetTradeDate(TDate value);
     TDate InitiatedDate() const { return FInitiatedDate; }
     void SetInitiatedDate(TDate value);
-    int TransactionType() const { return FTransactionType; }
+    int TransactionType() const;
     void SetTransactionType(int value);
     double AmountIn() const { return FAmountIn; }
     void SetAmountIn(double value);
@@ -201,7 +200,7 @@ public:
     void SetAmountOut(double value);
     double Amount() const { return FAmountIn - FAmountOut; }
     void SetAmount(double value);
-    int Category() const { return FCategory; }
+    int Category() const;
     void SetCategory(int value);
     const QString &RawCategory() const { return FRawCategory; }
     void SetRawCategory(const QString &value);
@@ -211,7 +210,8 @@ public:
     void SetParentClass(const QString &value);
     const QString &IIFType() const;
     void SetIIFType(const QString &value);
-    const QString &RawJustCategory() const { return FRawJustCategory; }
+    // Always the text the RawCategory setter stored last.
+    const QString &RawJustCategory() const { return FRawCategory; }
     // No setter: written directly, without marking the transaction touched.
     const QString &RawTag() const { return FRawTag; }
     QString &RawTag() { return FRawTag; }
@@ -234,7 +234,7 @@ public:
     void SetReference(const QString &value);
     const QString &Reference2() const;
     void SetReference2(const QString &value);
-    int AlreadyAdded() const { return FAlreadyAdded; }
+    int AlreadyAdded() const;
     void SetAlreadyAdded(int value);
     QString FileName() const;
     const QString &CheckNum() const { return FCheckNum; }
@@ -312,13 +312,17 @@ private:
     friend class TParsedAccount;
     friend class TParsedTransactionList;
     struct TRareFields;
+    struct TSeldomFields;
     TRareFields &Rare();
+    TSeldomFields &Seldom();
+    const TSeldomFields *SeldomIfExists() const;
     void DetachFromLists();
 
-    // Texts and numbers that most statements never fill live apart, created
-    // on first write of a non-empty value.
+    // Values that most statements never fill live apart, created on the first
+    // write of a non-empty value: the trade details of investment records in
+    // one block, and within it the values hardly any reader fills.
     std::unique_ptr<TRareFields> FRare;
-    QList<TParsedTransaction *> *FSplit = nullptr; // created on first read; does not own
+    QList<TParsedTransaction *> FSplit; // does not own its parts
 
     TParsedAccount *FAccount = nullptr; // not owned
     // Where this transaction sits in an account's list (kept by the account).
@@ -326,10 +330,6 @@ private:
     int FListIndex = -1;
 
     int FRow = 0;
-    int FId = 0;
-    int FTransactionType = 0;
-    int FCategory = 0;
-    int FAlreadyAdded = 0;
 
     TDate FDate = 0;
     TDate FSettleDate = 0;
@@ -342,7 +342,6 @@ private:
 
     QString FRawDate;
     QString FRawCategory;
-    QString FRawJustCategory;
     QString FRawTag;
     QString FMemo;
     QString FPayee;
@@ -352,16 +351,17 @@ private:
     QString FTransType;
     QString FCleared;
 
-    bool FTouched = false;
-    bool FSplitPart = false;
-    bool FSplitParent = false;
-    bool FIsAdjustment = false;
-    bool FBillable = false;
-    bool FHasCategory = false;
-    bool FHasMemo = false;
-    bool FHasAmount = false;
+    // One bit each: every transaction carries them.
+    bool FTouched : 1 = false;
+    bool FSplitPart : 1 = false;
+    bool FSplitParent : 1 = false;
+    bool FIsAdjustment : 1 = false;
+    bool FBillable : 1 = false;
+    bool FHasCategory : 1 = false;
+    bool FHasMemo : 1 = false;
+    bool FHasAmount : 1 = false;
     // Listed in a second account's list too (AddTransaction without removal).
-    bool FMultiListed = false;
+    bool FMultiListed : 1 = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -410,8 +410,16 @@ public:
     void SetFinancialOrganization(const QString &value) { FFinancialOrganization = value; }
     const QString &FinancialOrganizationID() const { return FFinancialOrganizationID; }
     void SetFinancialOrganizationID(const QString &value) { FFinancialOrganizationID = value; }
-    TDate MinDate() const { return FMinDate; }
-    TDate MaxDate() const { return FMaxDate; }
+    TDate MinDate() const
+    {
+        SettleDateRange();
+        return FMinDate;
+    }
+    TDate MaxDate() const
+    {
+        SettleDateRange();
+        return FMaxDate;
+    }
     const QString &TargetAccountRawType() const { return FTargetAccountRawType; }
     void SetTargetAccountRawType(const QString &value) { FTargetAccountRawType = value; }
     const QString &TargetAccountID() const { return FTargetAccountID; }
@@ -448,14 +456,19 @@ private:
     // Takes the entry out of the list; false when T is not listed here.
     bool Unlist(TParsedTransaction *T);
     TParsedTransaction *TakeLast();
-    void DateAdded(TDate d);
-    void DateRemoved(TDate d);
-    void DateChanged(TDate oldDate, TDate newDate);
-    bool DatesTracked() const;
-    void MinMaxFromTracked();
+    void DateChanged(TDate oldDate);
+    void FoldDate(TDate d) const;
+    void SettleDateRange() const
+    {
+        if (FRangePending)
+            FoldListedDates();
+    }
+    void FoldListedDates() const;
 
-    TDate FMinDate = 0;
-    TDate FMaxDate = 0;
+    // While FRangePending is set, the range is these values widened by the
+    // dates of every listed transaction; it is worked out when it is read.
+    mutable TDate FMinDate = 0;
+    mutable TDate FMaxDate = 0;
     QString FAccountName;
     QString FBankID;
     QString FBranchID;
@@ -479,10 +492,11 @@ private:
     TParsedAccount *FParentAccount = nullptr; // not owned
     // Some account has named this one its parent (so its end must clear that).
     bool FIsParent = false;
+    // A removal left the range to be worked out over the remaining entries.
+    // Only set while every entry is indexed here, so that each date change of
+    // a listed transaction reaches this account.
+    mutable bool FRangePending = false;
 
-    // Count of listed transactions by date (non-zero dates only), built when
-    // a removal first needs the range of what remains.
-    std::unique_ptr<std::map<TDate, int>> FDateCounts;
     // Entries listed here whose position is kept by another account's list.
     int FUnindexed = 0;
 };

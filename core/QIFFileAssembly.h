@@ -2,6 +2,7 @@
 
 #include "ParsedTransaction.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,3 +16,10 @@
 // the writer's date format and its category limit, as a conversion does.
 QStringList AssembleQIFFile(const std::vector<TParsedTransaction *> &transactions, quint8 target,
                             const QString &chosenDateFormat);
+
+// The same file as bytes: exactly rtl::EncodeLines(AssembleQIFFile(...),
+// rtl::TextEncoding::Ansi, codePage), one LF after every line, "?" for what the
+// code page cannot hold, 0 meaning the ANSI code page. Written record by record,
+// so the lines of a large file never exist all at once.
+QByteArray EncodeQIFFile(const std::vector<TParsedTransaction *> &transactions, quint8 target,
+                         const QString &chosenDateFormat, int codePage);

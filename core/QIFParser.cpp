@@ -9,9 +9,11 @@
 #include "TextCodec.h"
 #include "TextFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -151,14 +153,30 @@ QString TQIFParser::OutputDateFormatForTarget(quint8 QIFTarget)
 // ---------------------------------------------------------------------------
 // Record writer
 
+void TQIFLineList::AddLine(QStringView Code, QStringView Value)
+{
+    QString line;
+    line.reserve(Code.size() + Value.size());
+    line.append(Code).append(Value);
+    FLines.append(std::move(line));
+}
+
 void TQIFParser::TransactionItemToQIF(QStringList &QIFLines, const QString &QIFType, const QString &QIFValue)
 {
     if (!QIFValue.isEmpty())
         QIFLines.append(QIFType + QIFValue);
 }
 
+namespace {
+
+bool needsCleanup(QChar c) { return c == u'*' || c == u'!' || c == u'\''; }
+
+} // namespace
+
 QString TQIFParser::Cleanup(const QString &s)
 {
+    if (std::none_of(s.cbegin(), s.cend(), needsCleanup))
+        return s;
     QString r = s;
     r.replace(u'*', u'-');
     r.replace(u'!', u'.');
@@ -166,9 +184,128 @@ QString TQIFParser::Cleanup(const QString &s)
     return r;
 }
 
+namespace {
+
+// The date pattern a target requires; empty when the writer's option applies.
+QStringView targetDatePattern(quint8 QIFTarget)
+{
+    const int t = targetOf(QIFTarget);
+    return t < 0 ? QStringView() : QStringView(kTargets[t].datePattern);
+}
+
+// The record date format for a pattern, its separators quoted. Files use one
+// pattern throughout, so the last one is kept ready.
+const rtl::DateTimeFormat &recordDateFormat(QStringView pattern)
+{
+    static QString lastPattern;
+    static std::optional<rtl::DateTimeFormat> format;
+    if (!format || lastPattern != pattern) {
+        lastPattern = pattern.toString();
+        format.emplace(quoteDateSeparators(lastPattern));
+    }
+    return *format;
+}
+
+// The amount pattern with a number of decimals, read once.
+const rtl::NumberFormat &numberFormatWithDecimals(int decimals)
+{
+    static std::array<std::unique_ptr<rtl::NumberFormat>, 256> formats;
+    const quint8 key = quint8(decimals);
+    if (!formats[key])
+        formats[key] = std::make_unique<rtl::NumberFormat>(PrepareAmountFormat(key));
+    return *formats[key];
+}
+
+// Cleanup(s) cut to `limit` characters; the cleaned text is kept in `storage`
+// only when it differs from `s`.
+QStringView cleanText(const QString &s, qsizetype limit, QString &storage)
+{
+    QStringView text = s;
+    if (std::any_of(text.begin(), text.end(), needsCleanup)) {
+        storage = TQIFParser::Cleanup(s);
+        text = storage;
+    }
+    return text.left(limit);
+}
+
+// The category of the "L" line: cut, without "," and ".", its tags behind it.
+QStringView categoryText(const TParsedTransaction *T, qsizetype limit, QString &storage)
+{
+    QStringView category = QStringView(T->RawJustCategory()).left(limit);
+    if (T->RawTag().isEmpty() && !category.contains(u',') && !category.contains(u'.'))
+        return category;
+    storage = category.toString();
+    storage.remove(u',');
+    storage.remove(u'.');
+    if (!T->RawTag().isEmpty()) {
+        QString tags = rtl::Trim(T->RawTag());
+        if (!tags.startsWith(u'/'))
+            tags.prepend(u'/');
+        tags = rtl::StringReplace(tags, QStringLiteral(", "), QStringLiteral(" /"), rtl::ReplaceAll);
+        tags = rtl::StringReplace(tags, QStringLiteral(","), QStringLiteral(" /"), rtl::ReplaceAll);
+        tags.prepend(u' ');
+        storage += cut(tags, 32);
+    }
+    return storage;
+}
+
+// `s` with its ASCII letters upper-cased; shared rather than copied when it
+// has no lower-case ones.
+QString upperCased(const QString &s)
+{
+    const bool hasLower = std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    return hasLower ? rtl::UpperCase(s) : s;
+}
+
+// Whether `s` with its ASCII letters upper-cased equals `upper`.
+bool equalsUpperCased(QStringView s, QStringView upper)
+{
+    if (s.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != upper[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// Hands the non-empty fields of a record to a sink; numbers and dates are
+// written into one reused buffer first.
+class RecordWriter
+{
+public:
+    explicit RecordWriter(TQIFLineSink &sink) : m_sink(sink) {}
+
+    void text(QStringView code, QStringView value)
+    {
+        if (!value.isEmpty())
+            m_sink.AddLine(code, value);
+    }
+    void number(QStringView code, const rtl::NumberFormat &format, double value)
+    {
+        m_buffer.truncate(0);
+        format.appendTo(m_buffer, value);
+        text(code, m_buffer);
+    }
+    void date(QStringView code, const rtl::DateTimeFormat &format, TDate value)
+    {
+        m_buffer.truncate(0);
+        format.appendTo(m_buffer, value);
+        text(code, m_buffer);
+    }
+    void endOfRecord() { m_sink.AddLine(u"^", QStringView()); }
+
+private:
+    TQIFLineSink &m_sink;
+    QString m_buffer;
+};
+
+} // namespace
+
 QString TQIFParser::GetInvestmentAction(const QString &RawAction)
 {
-    const QString s = rtl::Trim(rtl::UpperCase(RawAction));
+    const QString s = upperCased(rtl::Trim(RawAction));
     if (s.startsWith(u"BUY") && s != u"BUYX")
         return QStringLiteral("BUY");
     if (s.startsWith(u"SELL") && s != u"SELLX")
@@ -182,112 +319,114 @@ QStringList &TQIFParser::TransactionToQIF(TParsedTransaction *T, QStringList &QI
 {
     if (!T)
         throw std::invalid_argument("TransactionToQIF: no transaction");
+    QIFLines.clear();
+    TQIFLineList sink(QIFLines);
+    WriteTransaction(T, sink, QIFDecimalComma, AmountDecimals, SharesDecimals, AlwaysMarkCleared, QIFTarget);
+    return QIFLines;
+}
+
+void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, bool QIFDecimalComma,
+                                  int AmountDecimals, int SharesDecimals, bool AlwaysMarkCleared, quint8 QIFTarget)
+{
+    if (!T)
+        throw std::invalid_argument("TransactionToQIF: no transaction");
     // The amounts of one record are written with this separator; the previous
     // one comes back on every exit.
     rtl::ScopedSetting<QChar> decimal(rtl::formatSettings().DecimalSeparator,
                                       QIFDecimalComma ? QChar(u',') : QChar(u'.'));
-    const QString amountFormat = PrepareAmountFormat(quint8(AmountDecimals));
-    const QString sharesFormat = PrepareAmountFormat(quint8(SharesDecimals));
-
-    QIFLines.clear();
+    const rtl::NumberFormat &amountFormat = numberFormatWithDecimals(AmountDecimals);
+    const rtl::NumberFormat &sharesFormat = numberFormatWithDecimals(SharesDecimals);
 
     int splitCount = 0;
-    for (const TParsedTransaction *part : T->Split()) {
+    for (const TParsedTransaction *part : std::as_const(T->Split())) {
         if (!part)
             throw std::invalid_argument("TransactionToQIF: missing split part");
         if (part->SplitAmount() != 0)
             ++splitCount;
     }
 
-    QString datePattern = OutputDateFormatForTarget(QIFTarget);
+    RecordWriter out(Sink);
+    QStringView datePattern = targetDatePattern(QIFTarget);
     if (datePattern.isEmpty())
         datePattern = gOptions.dateFormat;
-    TransactionItemToQIF(QIFLines, QStringLiteral("D"), rtl::FormatDateTime(quoteDateSeparators(datePattern), T->Date()));
+    out.date(u"D", recordDateFormat(datePattern), T->Date());
 
-    QString action = rtl::UpperCase(GetInvestmentAction(T->InvestmentAction()));
+    // Already upper case.
+    QString action = T->InvestmentAction().isEmpty() ? QString() : GetInvestmentAction(T->InvestmentAction());
 
-    T->SetReference(QString(T->Reference()).remove(u'+'));
+    const QString &reference = T->Reference();
+    T->SetReference(reference.contains(u'+') ? QString(reference).remove(u'+') : reference);
 
-    QString checkNum = T->CheckNum();
-    if (checkNum.isEmpty() && gOptions.passTransactionID && !T->Reference().isEmpty())
-        checkNum = T->Reference();
+    const bool referenceAsCheckNum =
+        T->CheckNum().isEmpty() && gOptions.passTransactionID && !T->Reference().isEmpty();
+    const QString &checkNum = referenceAsCheckNum ? T->Reference() : T->CheckNum();
 
     const bool sharesRecord = !T->SecurityName().isEmpty() && T->Quantity() != 0;
     if (!sharesRecord)
-        TransactionItemToQIF(QIFLines, QStringLiteral("N"), checkNum);
+        out.text(u"N", checkNum);
 
     const double amount = (sharesRecord && action == u"BUY") ? std::fabs(T->Amount()) : T->Amount();
-    TransactionItemToQIF(QIFLines, QStringLiteral("T"), rtl::FormatFloat(amountFormat, amount));
-    TransactionItemToQIF(QIFLines, QStringLiteral("A"), T->Address());
+    out.number(u"T", amountFormat, amount);
+    out.text(u"A", T->Address());
 
     const int textLimit = gOptions.limitMemo ? 64 : 255;
-    const QString payee = cut(Cleanup(T->MappedPayee()), textLimit);
-    const QString memo = cut(Cleanup(T->Memo()), textLimit);
-    QString category = cut(T->RawJustCategory(), gOptions.limitCategory ? 32 : 255);
+    QString payeeStorage, memoStorage;
+    const QStringView payee = cleanText(T->MappedPayee(), textLimit, payeeStorage);
+    const QStringView memo = cleanText(T->Memo(), textLimit, memoStorage);
 
-    if (rtl::UpperCase(T->RawCategory()) == u"TRANSFER") {
+    if (equalsUpperCased(T->RawCategory(), u"TRANSFER")) {
         // A transfer names the other account in the payee.
-        const QString upperPayee = rtl::UpperCase(payee);
+        const QString upperPayee = rtl::UpperCase(payee.toString());
         for (const QString &phrase : {QStringLiteral("TRANSFER FROM "), QStringLiteral("TRANSFER TO ")}) {
             const int p = upperPayee.indexOf(phrase);
             if (p >= 0) {
-                TransactionItemToQIF(QIFLines, QStringLiteral("L"), payee.mid(p + phrase.size()));
+                out.text(u"L", payee.mid(p + phrase.size()));
                 break;
             }
         }
     } else {
-        QString tags;
-        if (!T->RawTag().isEmpty()) {
-            tags = rtl::Trim(T->RawTag());
-            if (!tags.startsWith(u'/'))
-                tags.prepend(u'/');
-            tags = rtl::StringReplace(tags, QStringLiteral(", "), QStringLiteral(" /"), rtl::ReplaceAll);
-            tags = rtl::StringReplace(tags, QStringLiteral(","), QStringLiteral(" /"), rtl::ReplaceAll);
-            tags.prepend(u' ');
-        }
-        category.remove(u',');
-        category.remove(u'.');
-        TransactionItemToQIF(QIFLines, QStringLiteral("L"), category + cut(tags, 32));
+        QString storage;
+        out.text(u"L", categoryText(T, gOptions.limitCategory ? 32 : 255, storage));
     }
 
     const int target = targetOf(QIFTarget);
     if (target < 0 || kTargets[target].clearedLine)
-        TransactionItemToQIF(QIFLines, QStringLiteral("C"), AlwaysMarkCleared ? QStringLiteral("*") : T->Cleared());
-    TransactionItemToQIF(QIFLines, QStringLiteral("F"), T->Reimbursed());
+        out.text(u"C", AlwaysMarkCleared ? QStringView(u"*") : QStringView(T->Cleared()));
+    out.text(u"F", T->Reimbursed());
 
     const QString securityName = rtl::Trim(T->SecurityName());
     if (!securityName.isEmpty()) {
-        if (action == u"BUY" && rtl::UpperCase(T->Memo()) == u"CHANGE IN MARKET VALUE")
+        if (action == u"BUY" && equalsUpperCased(T->Memo(), u"CHANGE IN MARKET VALUE"))
             action = QStringLiteral("ReinvDiv");
         else if (action == u"INTEREST INCOME")
             action = QStringLiteral("INTINC");
-        TransactionItemToQIF(QIFLines, QStringLiteral("Y"), securityName);
-        TransactionItemToQIF(QIFLines, QStringLiteral("N"), action);
-        TransactionItemToQIF(QIFLines, QStringLiteral("I"), rtl::FormatFloat(sharesFormat, T->Price()));
-        TransactionItemToQIF(QIFLines, QStringLiteral("Q"), rtl::FormatFloat(sharesFormat, T->Quantity()));
+        out.text(u"Y", securityName);
+        out.text(u"N", action);
+        out.number(u"I", sharesFormat, T->Price());
+        out.number(u"Q", sharesFormat, T->Quantity());
         if (T->Commission() != 0)
-            TransactionItemToQIF(QIFLines, QStringLiteral("O"), rtl::FormatFloat(sharesFormat, T->Commission()));
+            out.number(u"O", sharesFormat, T->Commission());
         if (memo != payee)
-            TransactionItemToQIF(QIFLines, QStringLiteral("M"), memo);
-        TransactionItemToQIF(QIFLines, QStringLiteral("P"), payee);
+            out.text(u"M", memo);
+        out.text(u"P", payee);
     } else {
         if (action == u"REMINDER")
-            TransactionItemToQIF(QIFLines, QStringLiteral("N"), action);
-        TransactionItemToQIF(QIFLines, QStringLiteral("M"), memo);
-        TransactionItemToQIF(QIFLines, QStringLiteral("P"), payee);
+            out.text(u"N", action);
+        out.text(u"M", memo);
+        out.text(u"P", payee);
     }
 
     // A single non-zero part is the whole amount: no split lines then.
     if (splitCount > 1) {
-        for (const TParsedTransaction *part : T->Split()) {
-            TransactionItemToQIF(QIFLines, QStringLiteral("E"), cut(Cleanup(part->Memo()), 64));
-            TransactionItemToQIF(QIFLines, QStringLiteral("S"), cut(Cleanup(part->RawCategory()), 40));
-            TransactionItemToQIF(QIFLines, QStringLiteral("$"), rtl::FormatFloat(amountFormat, part->SplitAmount()));
+        QString storage;
+        for (const TParsedTransaction *part : std::as_const(T->Split())) {
+            out.text(u"E", cleanText(part->Memo(), 64, storage));
+            out.text(u"S", cleanText(part->RawCategory(), 40, storage));
+            out.number(u"$", amountFormat, part->SplitAmount());
         }
     }
 
-    QIFLines.append(QStringLiteral("^"));
-    return QIFLines;
+    out.endOfRecord();
 }
 
 // ---------------------------------------------------------------------------
@@ -306,13 +445,22 @@ QString TQIFParser::QIFAccountType(const QString &RawAccountType, const QString 
     }
 }
 
+namespace {
+
+QString accountType(const TParsedAccount *A, const QString &DefaultAccountType)
+{
+    return TQIFParser::QIFAccountType(A ? A->FinalAccountType() : QString(), DefaultAccountType);
+}
+
+} // namespace
+
 QStringList &TQIFParser::QIFAccountInfo(const TParsedAccount *A, QStringList &QIFLines, QStringList &AccountLines,
                                         const QString &DefaultAccountType, const QString &DefaultAccountLabel,
                                         quint8 QIFTarget)
 {
     QIFLines.clear();
     const QString name = accountName(A, DefaultAccountLabel);
-    const QString type = QIFAccountType(A ? A->FinalAccountType() : QString(), DefaultAccountType);
+    const QString type = accountType(A, DefaultAccountType);
 
     const int target = targetOf(QIFTarget);
     const AccountBlockRule rule = target < 0 ? AccountBlockRule::Never : kTargets[target].accountBlock;
@@ -324,6 +472,11 @@ QStringList &TQIFParser::QIFAccountInfo(const TParsedAccount *A, QStringList &QI
     }
     QIFLines.append(QStringLiteral("!Type:") + type);
     return QIFLines;
+}
+
+QString TQIFParser::QIFAccountTypeLine(const TParsedAccount *A, const QString &DefaultAccountType)
+{
+    return QStringLiteral("!Type:") + accountType(A, DefaultAccountType);
 }
 
 QStringList &TQIFParser::QIFAccountListInfo(const QList<TParsedAccount *> &AccList, QStringList &QIFLines,

@@ -18,6 +18,27 @@ void AddQIFTargets(QStringList *list);
 // the key before the first ":" and the value after it (both trimmed).
 void getQIFValue(const QString &line, QString &FieldCode, QString &WholeValue, QString &Key, QString &Value);
 
+// Receives the lines of QIF records as they are written, one field at a time:
+// its code (such as "D" or "!Type:") and its value. A line list collects them,
+// a file encoder writes them out straight away.
+class TQIFLineSink
+{
+public:
+    virtual ~TQIFLineSink() = default;
+    virtual void AddLine(QStringView Code, QStringView Value) = 0;
+};
+
+// A sink that appends every line, code and value joined, to a list.
+class TQIFLineList final : public TQIFLineSink
+{
+public:
+    explicit TQIFLineList(QStringList &Lines) : FLines(Lines) {}
+    void AddLine(QStringView Code, QStringView Value) override;
+
+private:
+    QStringList &FLines;
+};
+
 class TQIFParser
 {
 public:
@@ -32,6 +53,9 @@ public:
     static QStringList &TransactionToQIF(TParsedTransaction *T, QStringList &QIFLines, bool QIFDecimalComma,
                                          int AmountDecimals, int SharesDecimals, bool AlwaysMarkCleared,
                                          quint8 QIFTarget);
+    // What TransactionToQIF writes, line by line into `Sink`.
+    static void WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, bool QIFDecimalComma,
+                                 int AmountDecimals, int SharesDecimals, bool AlwaysMarkCleared, quint8 QIFTarget);
     // Adds `QIFType` + `QIFValue` unless the value is empty.
     static void TransactionItemToQIF(QStringList &QIFLines, const QString &QIFType, const QString &QIFValue);
     // Characters some targets choke on: "*" -> "-", "!" -> ".", "'" -> " ".
@@ -45,6 +69,8 @@ public:
     static QStringList &QIFAccountInfo(const TParsedAccount *A, QStringList &QIFLines, QStringList &AccountLines,
                                        const QString &DefaultAccountType, const QString &DefaultAccountLabel,
                                        quint8 QIFTarget);
+    // The "!Type:" line QIFAccountInfo writes for `A`.
+    static QString QIFAccountTypeLine(const TParsedAccount *A, const QString &DefaultAccountType);
     // Inserts an AutoSwitch account list of `AccList` (null entries skipped)
     // at the top of `QIFLines`.
     static QStringList &QIFAccountListInfo(const QList<TParsedAccount *> &AccList, QStringList &QIFLines,

@@ -8,39 +8,73 @@
 #include "TextCodec.h"
 #include "TextFile.h"
 
+#include <QHashFunctions>
+
 #include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Reader
 
-void getQIFValue(const QString &line, QString &FieldCode, QString &WholeValue, QString &Key, QString &Value)
+namespace {
+
+// rtl::Trim for a part of a line.
+QStringView trimmed(QStringView s)
 {
-    FieldCode.clear();
-    WholeValue.clear();
-    Key.clear();
-    Value.clear();
-    QString s = rtl::Trim(line);
+    while (!s.isEmpty() && s.front().unicode() <= 0x20)
+        s = s.sliced(1);
+    while (!s.isEmpty() && s.back().unicode() <= 0x20)
+        s.chop(1);
+    return s;
+}
+
+// True when the field code is the one-letter code `letter`.
+bool isCode(QStringView code, char16_t letter)
+{
+    return code.size() == 1 && code.front() == letter;
+}
+
+// One line cut into its field code and value, as views into the line.
+struct QIFLine {
+    QStringView code;  // one letter; "K" codes have two
+    QStringView whole; // everything after the code
+    QStringView key;   // "M" and "!" lines: the text before a colon
+    QStringView value; // the value after that colon, else the whole
+};
+
+QIFLine splitQIFLine(QStringView line)
+{
+    QStringView s = trimmed(line);
     if (s.isEmpty())
-        return;
+        return {};
     if (s.startsWith(u'"') && s.size() > 1) {
-        s.remove(0, 1);
+        s = s.sliced(1);
         if (s.endsWith(u'"'))
             s.chop(1);
     }
-    const int codeLength = s.startsWith(u'K') ? 2 : 1;
-    FieldCode = s.left(codeLength);
-    WholeValue = s.mid(codeLength);
-    Value = WholeValue;
-    if (FieldCode == u"M" || FieldCode == u"!") {
-        const int colon = Value.indexOf(u':');
-        if (colon >= 0) {
-            Key = rtl::Trim(Value.left(colon));
-            Value = rtl::Trim(Value.mid(colon + 1));
-        }
+    const qsizetype codeLength = s.startsWith(u'K') ? 2 : 1;
+    const QStringView code = s.left(codeLength);
+    const QStringView whole = s.mid(codeLength);
+    if (isCode(code, u'M') || isCode(code, u'!')) {
+        const qsizetype colon = whole.indexOf(u':');
+        if (colon >= 0)
+            return {code, whole, trimmed(whole.left(colon)), trimmed(whole.mid(colon + 1))};
     }
+    return {code, whole, {}, whole};
+}
+
+} // namespace
+
+void getQIFValue(const QString &line, QString &FieldCode, QString &WholeValue, QString &Key, QString &Value)
+{
+    const QIFLine f = splitQIFLine(line);
+    FieldCode = f.code.toString();
+    WholeValue = f.whole.toString();
+    Key = f.key.toString();
+    Value = f.value.toString();
 }
 
 namespace {
@@ -50,7 +84,7 @@ enum class Section { Transactions, AccountBlock, Categories, Memorized, Securiti
 const QString kMemorizedFileName = QStringLiteral("Memorized(Internal)");
 
 // Account-type code of an upper-cased QIF type name; 0 for any other text.
-quint8 qifTypeCode(const QString &upperType)
+quint8 qifTypeCode(QStringView upperType)
 {
     static const std::array<const char16_t *, 6> names = {u"BANK", u"CCARD", u"CASH", u"INVST", u"OTH A", u"OTH L"};
     for (size_t i = 0; i < names.size(); ++i)
@@ -60,18 +94,65 @@ quint8 qifTypeCode(const QString &upperType)
 }
 
 // The field codes a transaction record knows; nothing else opens one.
-bool isTransactionField(const QString &code)
+bool isTransactionField(QStringView code)
 {
-    static const QStringList codes =
-        QStringLiteral("D M P N T U A L C F Y I Q O S E $ KC KD KP KI KE").split(u' ');
-    return codes.contains(code);
+    if (code.size() == 2)
+        return code.front() == u'K' && QStringView(u"CDPIE").contains(code.back());
+    if (code.size() != 1)
+        return false;
+    switch (code.front().unicode()) {
+    case u'D': case u'M': case u'P': case u'N': case u'T': case u'U': case u'A': case u'L': case u'C':
+    case u'F': case u'Y': case u'I': case u'Q': case u'O': case u'S': case u'E': case u'$':
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool isCategoryField(const QString &code)
+bool isCategoryField(QStringView code)
 {
-    static const QStringList codes = QStringLiteral("N D I E B T R").split(u' ');
-    return codes.contains(code);
+    return code.size() == 1 && QStringView(u"NDIEBTR").contains(code.front());
 }
+
+// The text with its blanks taken out: `s` itself when it has none, else
+// `buffer`, whose room is reused from line to line.
+const QString &withoutBlanks(const QString &s, QString &buffer)
+{
+    if (!s.contains(u' '))
+        return s;
+    buffer.resize(0);
+    for (const QChar c : s)
+        if (c != u' ')
+            buffer.append(c);
+    return buffer;
+}
+
+// Statements repeat their values (dates, payees, categories, cleared marks):
+// a value seen lately is handed out again as a shared copy instead of being
+// allocated once more. A slot keeps the latest text of its hash, so the table
+// stays small whatever the file holds.
+class RecentTexts
+{
+public:
+    // The value as a string, valid until the next call.
+    const QString &text(QStringView value)
+    {
+        // Empty values keep their null or empty state.
+        if (value.isEmpty()) {
+            m_empty = value.toString();
+            return m_empty;
+        }
+        QString &slot = m_slots[qHash(value) % kSlots];
+        if (slot != value)
+            slot = value.toString();
+        return slot;
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;
+    std::vector<QString> m_slots = std::vector<QString>(kSlots);
+    QString m_empty;
+};
 
 // Walks the caller's lines while a "^rest" line is split into "^" and "rest".
 // The split lines are collected into a new list that replaces the caller's
@@ -89,9 +170,10 @@ public:
     bool hasNext() const { return !atEnd(); }
     QString peekNext() const { return m_hasPending ? m_pendingBase.mid(m_pendingFrom) : m_list.at(m_index); }
 
-    // The next line, trimmed. A line that starts with "^" and has more text
-    // is replaced in the list by "^" and its rest becomes the next line.
-    QString next()
+    // The next line, trimmed, valid until the following call. A line that
+    // starts with "^" and has more text is replaced in the list by "^" and its
+    // rest becomes the next line.
+    QStringView next()
     {
         if (m_hasPending) {
             qsizetype start = m_pendingFrom;
@@ -105,10 +187,10 @@ public:
             }
             m_hasPending = false;
             m_out.append(m_pendingBase.mid(m_pendingFrom));
-            return m_pendingBase.mid(start);
+            return QStringView(m_pendingBase).mid(start);
         }
         const QString &raw = m_list.at(m_index++);
-        QString line = rtl::Trim(raw);
+        const QStringView line = trimmed(raw);
         if (line.size() > 1 && line.startsWith(u'^')) {
             if (!m_rebuilt) {
                 m_rebuilt = true;
@@ -116,7 +198,7 @@ public:
                 m_out.append(m_list.mid(0, m_index - 1));
             }
             m_out.append(caret());
-            m_pendingBase = std::move(line);
+            m_pendingBase = rtl::Trim(raw);
             m_pendingFrom = 1;
             m_hasPending = true;
             return caret();
@@ -196,17 +278,16 @@ private:
 
     void readLine(LineCursor &cursor)
     {
-        QString line = cursor.next();
+        QStringView text = cursor.next();
 
         // Some writers end a record with an empty line before its cleared mark.
-        if (line.isEmpty() && cursor.hasNext() && m_transaction && m_transaction->isTouched()) {
-            getQIFValue(cursor.peekNext(), m_code, m_wholeValue, m_key, m_value);
-            if (m_code == u"C")
-                line = QStringLiteral("^");
-        }
+        if (text.isEmpty() && cursor.hasNext() && m_transaction && m_transaction->isTouched()
+            && isCode(splitQIFLine(cursor.peekNext()).code, u'C'))
+            text = u"^";
 
-        getQIFValue(line, m_code, m_wholeValue, m_key, m_value);
-        if (m_code == u"!" && handleHeader())
+        // Views into the line, valid while it is handled.
+        m_line = splitQIFLine(text);
+        if (isCode(m_line.code, u'!') && handleHeader())
             return;
         handleBySection();
     }
@@ -214,8 +295,8 @@ private:
     // True when the header line needs no further handling.
     bool handleHeader()
     {
-        const QString key = rtl::UpperCase(m_key);
-        const QString value = rtl::UpperCase(m_value);
+        const QString key = rtl::UpperCase(m_line.key.toString());
+        const QString value = rtl::UpperCase(m_line.value.toString());
         if (key == u"OPTION" && value == u"AUTOSWITCH") {
             m_section = Section::AutoSwitch;
             return true;
@@ -246,7 +327,7 @@ private:
             if (!m_account)
                 m_account = newAccount(m_fileName);
             if (m_account->AccountType() == 0) {
-                m_account->SetAccountRawType(m_value);
+                m_account->SetAccountRawType(m_line.value.toString());
                 m_account->SetAccountType(qifTypeCode(value));
                 m_account->SetAccountName(m_account->AccountRawType());
             }
@@ -281,45 +362,48 @@ private:
 
     void handleAccountLine()
     {
-        if (m_code == u"N") {
-            m_account->SetAccountName(m_value);
-        } else if (m_code == u"T") {
-            m_account->SetAccountRawType(m_value);
-            const quint8 code = qifTypeCode(rtl::UpperCase(m_value));
-            if (code != 0)
-                m_account->SetAccountType(code);
-        } else if (m_code == u"^") {
+        const QStringView code = m_line.code;
+        if (code == u"N") {
+            m_account->SetAccountName(m_line.value.toString());
+        } else if (code == u"T") {
+            const QString type = m_line.value.toString();
+            m_account->SetAccountRawType(type);
+            const quint8 typeCode = qifTypeCode(rtl::UpperCase(type));
+            if (typeCode != 0)
+                m_account->SetAccountType(typeCode);
+        } else if (code == u"^") {
             m_section = Section::Idle;
         }
     }
 
     void handleCategoryLine()
     {
-        if (m_code == u"^") {
+        const QStringView code = m_line.code;
+        if (code == u"^") {
             handOverCategory();
             return;
         }
         // A blank line or an unknown code between records is no category.
-        if (!isCategoryField(m_code))
+        if (!isCategoryField(code))
             return;
         if (!m_category) {
             m_category = std::make_unique<TParsedCategory>();
             m_category->SetRow(++m_categoryCount);
         }
-        if (m_code == u"N")
-            m_category->SetName(m_value);
-        else if (m_code == u"D")
-            m_category->SetDescription(m_value);
-        else if (m_code == u"I")
+        if (code == u"N")
+            m_category->SetName(m_line.value.toString());
+        else if (code == u"D")
+            m_category->SetDescription(m_line.value.toString());
+        else if (code == u"I")
             m_category->SetCategoryType(QStringLiteral("I"));
-        else if (m_code == u"E")
+        else if (code == u"E")
             m_category->SetCategoryType(QStringLiteral("E"));
-        else if (m_code == u"B")
-            m_category->SetBudget(ConvertAmount(m_value));
-        else if (m_code == u"T")
+        else if (code == u"B")
+            m_category->SetBudget(ConvertAmount(m_line.value.toString()));
+        else if (code == u"T")
             m_category->SetTax(true);
-        else if (m_code == u"R")
-            m_category->SetTaxSchedule(m_value);
+        else if (code == u"R")
+            m_category->SetTaxSchedule(m_line.value.toString());
     }
 
     void handOverCategory()
@@ -333,13 +417,14 @@ private:
 
     void handleSecurityLine()
     {
-        if (m_code == u"N") {
-            m_securityName = m_value;
-        } else if (m_code == u"S") {
-            m_securityTicker = m_value;
-        } else if (m_code == u"T") {
-            m_securityType = m_value;
-        } else if (m_code == u"^") {
+        const QStringView code = m_line.code;
+        if (code == u"N") {
+            m_securityName = m_line.value.toString();
+        } else if (code == u"S") {
+            m_securityTicker = m_line.value.toString();
+        } else if (code == u"T") {
+            m_securityType = m_line.value.toString();
+        } else if (code == u"^") {
             if (!m_securityName.isEmpty() && !m_securityTicker.isEmpty())
                 RegisterSecurityLookup(m_securityName, m_securityTicker, m_securityType);
             m_securityName.clear();
@@ -352,83 +437,86 @@ private:
     {
         if (!m_account)
             m_account = newAccount(m_section == Section::Memorized ? kMemorizedFileName : m_fileName);
-        if (m_code == u"^") {
+        const QStringView code = m_line.code;
+        if (isCode(code, u'^')) {
             completeTransaction();
             return;
         }
         // A blank line or an unknown code opens no record: blank lines between
         // records must not start one that later lands in the wrong account.
-        if (!isTransactionField(m_code))
+        if (!isTransactionField(code))
             return;
         if (!m_transaction) {
             m_transaction = new TParsedTransaction(m_account);
             m_part = nullptr;
         }
         TParsedTransaction *T = m_transaction;
-        const QChar c = m_code.at(0);
-        if (m_code.size() == 2) {
+        if (code.size() == 2) {
             static const QString types[] = {QStringLiteral("Check transaction"), QStringLiteral("Deposit transaction"),
                                             QStringLiteral("Payment transaction"),
                                             QStringLiteral("Investment transaction"),
                                             QStringLiteral("Electronic payee transaction")};
-            const int k = QStringLiteral("CDPIE").indexOf(m_code.at(1));
+            const qsizetype k = QStringView(u"CDPIE").indexOf(code.at(1));
             if (k >= 0)
                 T->SetTransType(types[k]);
             return;
         }
-        switch (c.unicode()) {
+        const QStringView value = m_line.value;
+        switch (code.front().unicode()) {
         case u'D': {
-            T->SetRawDate(m_value);
+            const QString &raw = m_recent.text(value);
+            T->SetRawDate(raw);
             TDate d = 0;
-            if (!TDateHelper::ConvertDate(QString(m_value).remove(u' '), d, m_dateFormat, 0))
+            if (!TDateHelper::ConvertDate(withoutBlanks(raw, m_dateText), d, m_dateFormat, 0))
                 d = rtl::Today();
             T->SetDate(d);
             break;
         }
-        case u'M': T->SetMemo(m_wholeValue); break;
-        case u'P': T->SetPayee(m_value); break;
+        case u'M': T->SetMemo(m_recent.text(m_line.whole)); break;
+        case u'P': T->SetPayee(m_recent.text(value)); break;
         case u'N':
             if (m_account->AccountType() == 4) {
-                T->SetInvestmentAction(m_value);
-                T->SetRawInvestmentAction(m_value);
+                const QString &action = m_recent.text(value);
+                T->SetInvestmentAction(action);
+                T->SetRawInvestmentAction(action);
             } else {
-                T->SetCheckNum(m_value);
+                T->SetCheckNum(m_recent.text(value));
             }
             break;
-        case u'T': setAmount(T, ConvertAmount(m_value)); break;
+        case u'T': setAmount(T, amountOf(value)); break;
         case u'U':
             if (T->Amount() == 0)
-                setAmount(T, ConvertAmount(m_value));
+                setAmount(T, amountOf(value));
             break;
         case u'A': {
             // Taken out of the record while it grows, so that a record of many
             // address lines is appended in place rather than copied each time.
             QString address = T->Address();
             T->SetAddress(QString());
-            address += m_value;
+            address += m_recent.text(value);
             T->SetAddress(address);
             break;
         }
-        case u'L': T->SetRawCategory(m_value); break;
-        case u'C': T->SetCleared(m_value); break;
-        case u'F': T->SetReimbursed(m_value); break;
-        case u'Y': T->SetSecurityName(m_value); break;
-        case u'I': T->SetPrice(ConvertAmount(m_value)); break;
-        case u'Q': T->SetQuantity(ConvertAmount(m_value)); break;
-        case u'O': T->SetCommission(ConvertAmount(m_value)); break;
+        case u'L': T->SetRawCategory(m_recent.text(value)); break;
+        case u'C': T->SetCleared(m_recent.text(value)); break;
+        case u'F': T->SetReimbursed(m_recent.text(value)); break;
+        case u'Y': T->SetSecurityName(m_recent.text(value)); break;
+        case u'I': T->SetPrice(amountOf(value)); break;
+        case u'Q': T->SetQuantity(amountOf(value)); break;
+        case u'O': T->SetCommission(amountOf(value)); break;
         case u'S':
             if (!m_part || m_part->HasCategory())
                 openPart();
-            m_part->SetRawCategory(m_value);
+            m_part->SetRawCategory(m_recent.text(value));
             T->SetTouched();
             break;
         case u'E':
             if (!m_part || m_part->HasMemo())
                 openPart();
-            m_part->SetMemo(m_value);
+            m_part->SetMemo(m_recent.text(value));
             break;
         case u'$': {
-            const double a = ConvertAmount(m_value);
+            const double a = amountOf(value);
             if (m_part)
                 m_part->SetSplitAmount(a);
             else if (T->Amount() == 0)
@@ -439,6 +527,15 @@ private:
         }
         default: break;
         }
+    }
+
+    // The amount a value reads as. The text is only read, so it is copied into
+    // a buffer whose room is reused from line to line.
+    double amountOf(QStringView value)
+    {
+        m_amountText.resize(0);
+        m_amountText.append(value);
+        return ConvertAmount(m_amountText);
     }
 
     static void setAmount(TParsedTransaction *T, double a)
@@ -561,8 +658,13 @@ private:
     QString m_securityName, m_securityTicker, m_securityType;
     int m_count = 0;
     int m_categoryCount = 0;
+    RecentTexts m_recent; // values kept in the records
+    QString m_dateText;   // a date without its blanks
+    QString m_amountText; // an amount being read
 
-    QString m_code, m_wholeValue, m_key, m_value;
+    // The line being read: views into the caller's list (which, as for the
+    // cursor, the callbacks leave alone) or into the cursor's own copy.
+    QIFLine m_line;
 };
 
 } // namespace

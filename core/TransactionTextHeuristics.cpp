@@ -4,7 +4,9 @@
 #include "ParsedTransaction.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -30,10 +32,11 @@ const QString &cardPaymentWords()
 }
 
 // Every run of blanks becomes one blank.
-QString singleBlanks(const QString &s)
+void collapseBlanks(QString &s)
 {
-    if (!s.contains(QLatin1String("  ")))
-        return s;
+    const auto isBlankPair = [](QChar a, QChar b) { return a == u' ' && b == u' '; };
+    if (std::adjacent_find(s.cbegin(), s.cend(), isBlankPair) == s.cend())
+        return;
     QString r;
     r.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -41,7 +44,7 @@ QString singleBlanks(const QString &s)
             continue;
         r += s[i];
     }
-    return r;
+    s = std::move(r);
 }
 
 } // namespace
@@ -50,21 +53,20 @@ void TParsedTransaction::EnhanceMemo()
 {
     // Written to the fields directly: the transaction is not marked touched and
     // the payee mapped for output stays as read.
-    const QString p = FPayee;
-    const QString m = FMemo;
     // A payee equal to a phrase also starts with it, so the exact test is only
     // needed once the payee is known to start with one.
-    const bool payeeStartsWithPhrase = TMatchHelper::Match(p, genericPhrases(), false, true, QString());
-    if (payeeStartsWithPhrase && TMatchHelper::Match(p, genericPhrases(), true, true, QString())) {
-        FPayee = m;
-    } else if (payeeStartsWithPhrase && !m.isEmpty() && p != m) {
-        FMemo = m + u' ' + p;
-        FPayee = m;
-    } else if (p != m && TMatchHelper::Match(m, genericPhrases(), false, true, QString())) {
-        FMemo = p + u' ' + m;
+    const bool payeeStartsWithPhrase = TMatchHelper::Match(FPayee, genericPhrases(), false, true, QString());
+    if (payeeStartsWithPhrase && TMatchHelper::Match(FPayee, genericPhrases(), true, true, QString())) {
+        FPayee = FMemo;
+    } else if (payeeStartsWithPhrase && !FMemo.isEmpty() && FPayee != FMemo) {
+        QString memo = FMemo + u' ' + FPayee;
+        FPayee = FMemo;
+        FMemo = std::move(memo);
+    } else if (FPayee != FMemo && TMatchHelper::Match(FMemo, genericPhrases(), false, true, QString())) {
+        FMemo = FPayee + u' ' + FMemo;
     }
-    FPayee = singleBlanks(FPayee);
-    FMemo = singleBlanks(FMemo);
+    collapseBlanks(FPayee);
+    collapseBlanks(FMemo);
 }
 
 int TParsedTransaction::NeedReverse()

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 namespace rtl {
@@ -180,16 +181,61 @@ int DayOfWeek(TDate date)
     return int(w) + 1;
 }
 
+namespace {
+
+TDate encodeDateAndTime(int year, int month, int day, int msecOfDay)
+{
+    TDate date = 0, time = 0;
+    if (!TryEncodeDate(year, month, day, date))
+        return 0;
+    TryEncodeTime(msecOfDay / 3600000, msecOfDay / 60000 % 60, msecOfDay / 1000 % 60, msecOfDay % 1000, time);
+    return date < 0 ? date - time : date + time;
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b : (a - b + 1) / b;
+}
+
+// The local zone's offset from UTC at a UTC second. Zone changes fall on whole
+// seconds, so one look-up serves every call within the same second; the
+// look-up itself re-reads the zone, so a change of zone shows by the next second.
+int localOffsetSecondsAt(qint64 utcSecond)
+{
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local int cachedOffset = 0;
+    if (utcSecond != cachedSecond) {
+        cachedOffset = QDateTime::fromSecsSinceEpoch(utcSecond, Qt::LocalTime).offsetFromUtc();
+        cachedSecond = utcSecond;
+    }
+    return cachedOffset;
+}
+
+// The system clock as local wall-clock milliseconds since 1970, the value
+// QDateTime::currentDateTime() stands for, without its zone look-up per call.
+qint64 localMSecsNow()
+{
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    return utc + qint64(localOffsetSecondsAt(floorDiv(utc, 1000))) * 1000;
+}
+
+TDate fromLocalMSecs(qint64 localMSecs)
+{
+    const qint64 day = floorDiv(localMSecs, MSecsPerDay);
+    int year, month, dayOfMonth;
+    civilFromDays(day, year, month, dayOfMonth);
+    return encodeDateAndTime(year, month, dayOfMonth, int(localMSecs - day * MSecsPerDay));
+}
+
+} // namespace
+
 TDate fromQDateTime(const QDateTime &dt)
 {
     const QDate d = dt.date();
     const QTime t = dt.time();
-    TDate date = 0, time = 0;
-    if (!d.isValid() || !TryEncodeDate(d.year(), d.month(), d.day(), date))
+    if (!d.isValid())
         return 0;
-    if (t.isValid())
-        TryEncodeTime(t.hour(), t.minute(), t.second(), t.msec(), time);
-    return date < 0 ? date - time : date + time;
+    return encodeDateAndTime(d.year(), d.month(), d.day(), t.isValid() ? t.msecsSinceStartOfDay() : 0);
 }
 
 QDateTime toQDateTime(TDate date)
@@ -204,7 +250,7 @@ QDateTime toQDateTime(TDate date)
 TDate Now()
 {
     const auto &clock = clockFunction();
-    return fromQDateTime(clock ? clock() : QDateTime::currentDateTime());
+    return clock ? fromQDateTime(clock()) : fromLocalMSecs(localMSecsNow());
 }
 
 TDate Today()
@@ -244,7 +290,7 @@ int UtcOffsetMinutes()
     const auto &provider = utcOffsetFunction();
     if (provider)
         return provider();
-    return QDateTime::currentDateTime().offsetFromUtc() / 60;
+    return localOffsetSecondsAt(floorDiv(QDateTime::currentMSecsSinceEpoch(), 1000)) / 60;
 }
 
 void setUtcOffsetProvider(std::function<int()> provider)

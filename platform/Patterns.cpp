@@ -2,32 +2,23 @@
 
 #include "FormatSettings.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <string>
 
 namespace rtl {
 
 namespace {
 
-// One section of a number pattern.
-struct NumberSection {
-    QString prefix;  // literal text before the digits
-    QString suffix;  // literal text after the digits
-    int minIntegerDigits = 0;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    bool grouping = false;
-    bool hasDecimalPoint = false;
-};
-
-// Splits the pattern at ";" outside quotes.
-QList<QStringView> numberSections(QStringView pattern)
+// Splits the pattern at ";" outside quotes; only the first two sections count.
+void numberSections(QStringView pattern, QStringView &first, std::optional<QStringView> &second)
 {
-    QList<QStringView> sections;
     qsizetype start = 0;
+    int found = 0;
     QChar inQuote;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
+    for (qsizetype i = 0; i < pattern.size() && found < 2; ++i) {
         const QChar c = pattern[i];
         if (!inQuote.isNull()) {
             if (c == inQuote)
@@ -35,17 +26,20 @@ QList<QStringView> numberSections(QStringView pattern)
         } else if (c == u'"' || c == u'\'') {
             inQuote = c;
         } else if (c == u';') {
-            sections.append(pattern.mid(start, i - start));
+            (found == 0 ? first : second.emplace()) = pattern.mid(start, i - start);
+            ++found;
             start = i + 1;
         }
     }
-    sections.append(pattern.mid(start));
-    return sections;
+    if (found == 0)
+        first = pattern.mid(start);
+    else if (found == 1)
+        second = pattern.mid(start);
 }
 
-NumberSection parseSection(QStringView section)
+NumberFormat::Section parseSection(QStringView section)
 {
-    NumberSection s;
+    NumberFormat::Section s;
     bool seenDigit = false;
     bool afterPoint = false;
     for (qsizetype i = 0; i < section.size(); ++i) {
@@ -68,10 +62,7 @@ NumberSection parseSection(QStringView section)
             }
             seenDigit = true;
         } else if (c == u'.') {
-            if (!afterPoint) {
-                afterPoint = true;
-                s.hasDecimalPoint = true;
-            }
+            afterPoint = true;
         } else if (c == u',') {
             if (!afterPoint)
                 s.grouping = true;
@@ -82,159 +73,197 @@ NumberSection parseSection(QStringView section)
     return s;
 }
 
-// The absolute value rounded half away from zero to `decimals` places, judged
-// on its 18-significant-digit decimal form. `intDigits` gets the integer digits
-// without leading zeros ("" for zero), `fraction` exactly `decimals` digits.
-void roundedDigits(double value, int decimals, std::string &intDigits, std::string &fraction)
+// The absolute value of a number rounded half away from zero to a number of
+// decimal places, judged on its 18-significant-digit decimal form: the digits
+// kept and how many of them stand before the decimal point. That count may be
+// negative (zeros between the point and the digits) or beyond the digits
+// (zeros before the point).
+class RoundedDecimal
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17e", std::fabs(value));
-    std::string digits;
-    digits.reserve(18);
-    const char *p = buffer;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits.push_back(*p);
-    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-    // Fixed-point form: digits[k] has the weight 10^(exponent - k).
-    const int intCount = exponent + 1;
-    std::string fixedInt, fixedFrac;
-    if (intCount > 0) {
-        for (int k = 0; k < intCount; ++k)
-            fixedInt.push_back(k < int(digits.size()) ? digits[std::size_t(k)] : '0');
-        if (intCount < int(digits.size()))
-            fixedFrac = digits.substr(std::size_t(intCount));
-    } else {
-        fixedFrac.assign(std::size_t(-intCount), '0');
-        fixedFrac += digits;
-    }
-    bool roundUp = false;
-    if (int(fixedFrac.size()) > decimals) {
-        roundUp = fixedFrac[std::size_t(decimals)] >= '5';
-        fixedFrac.resize(std::size_t(decimals));
-    } else {
-        fixedFrac.append(std::size_t(decimals) - fixedFrac.size(), '0');
-    }
-    if (roundUp) {
-        int k = int(fixedFrac.size()) - 1;
-        for (; k >= 0; --k) {
-            if (fixedFrac[std::size_t(k)] == '9') {
-                fixedFrac[std::size_t(k)] = '0';
-            } else {
-                ++fixedFrac[std::size_t(k)];
-                break;
-            }
+public:
+    RoundedDecimal(double value, int decimals) : m_decimals(decimals)
+    {
+        // "d.ddddddddddddddddde±x": exact, as printf's "%.17e".
+        char text[48];
+        const auto written = std::to_chars(text, text + sizeof text, std::fabs(value),
+                                           std::chars_format::scientific, 17);
+        const char *p = text;
+        for (; p != written.ptr && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9' && m_count < kSignificant)
+                m_digits[m_count++] = *p;
+        int exponent = 0;
+        if (p != written.ptr) {
+            const char *e = p + 1;
+            if (*e == '+')
+                ++e; // from_chars takes no plus sign
+            std::from_chars(e, written.ptr, exponent);
         }
-        if (k < 0) {
-            int j = int(fixedInt.size()) - 1;
-            for (; j >= 0; --j) {
-                if (fixedInt[std::size_t(j)] == '9') {
-                    fixedInt[std::size_t(j)] = '0';
-                } else {
-                    ++fixedInt[std::size_t(j)];
-                    break;
-                }
-            }
-            if (j < 0)
-                fixedInt.insert(fixedInt.begin(), '1');
-        }
+        m_point = exponent + 1;
+        roundTo(m_point + decimals);
     }
-    const std::size_t firstNonZero = fixedInt.find_first_not_of('0');
-    intDigits = firstNonZero == std::string::npos ? std::string() : fixedInt.substr(firstNonZero);
-    fraction = std::move(fixedFrac);
-}
 
-QString renderNumber(const NumberSection &s, const std::string &intDigits, const std::string &fraction)
+    int decimals() const { return m_decimals; }
+    int point() const { return m_point; }
+    // The digit at `position` from the first kept one; '0' outside them.
+    char digitAt(int position) const { return position >= 0 && position < m_count ? m_digits[position] : '0'; }
+    bool isZero() const { return std::all_of(m_digits, m_digits + m_count, [](char d) { return d == '0'; }); }
+
+private:
+    static constexpr int kSignificant = 18;
+
+    // Keeps the first `keep` digits, rounding on the next one.
+    void roundTo(int keep)
+    {
+        if (keep >= m_count)
+            return;
+        if (keep < 0) { // only zeros are kept
+            m_count = 0;
+            return;
+        }
+        const bool roundUp = m_digits[keep] >= '5';
+        m_count = keep;
+        if (!roundUp)
+            return;
+        for (int k = m_count - 1; k >= 0; --k) {
+            if (m_digits[k] != '9') {
+                ++m_digits[k];
+                return;
+            }
+            m_digits[k] = '0';
+        }
+        // Carried out of every digit: a new leading 1.
+        std::copy_backward(m_digits, m_digits + m_count, m_digits + m_count + 1);
+        m_digits[0] = '1';
+        ++m_count;
+        ++m_point;
+    }
+
+    char m_digits[kSignificant + 1];
+    int m_count = 0;
+    int m_point = 0;
+    int m_decimals;
+};
+
+void renderNumber(QString &out, const NumberFormat::Section &s, const RoundedDecimal &number)
 {
     const FormatSettings &fs = formatSettings();
-    QString out = s.prefix;
-    std::string integer = intDigits;
-    if (int(integer.size()) < s.minIntegerDigits)
-        integer.insert(0, std::size_t(s.minIntegerDigits) - integer.size(), '0');
-    const qsizetype n = qsizetype(integer.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    QVarLengthArray<QChar, 64> text;
+    int first = 0; // leading zeros are not significant
+    while (first < number.point() && number.digitAt(first) == '0')
+        ++first;
+    const int significant = qMax(number.point() - first, 0);
+    const int padding = qMax(s.minIntegerDigits - significant, 0);
+    const int n = padding + significant;
+    for (int i = 0; i < n; ++i) {
         if (s.grouping && i > 0 && (n - i) % 3 == 0)
-            out += fs.ThousandSeparator;
-        out += QChar(char16_t(integer[std::size_t(i)]));
+            text.append(fs.ThousandSeparator);
+        text.append(QChar(char16_t(i < padding ? '0' : number.digitAt(first + i - padding))));
     }
-    qsizetype decimals = qsizetype(fraction.size());
-    while (decimals > s.minDecimals && fraction[std::size_t(decimals - 1)] == '0')
+    int decimals = number.decimals();
+    while (decimals > s.minDecimals && number.digitAt(number.point() + decimals - 1) == '0')
         --decimals;
     if (decimals > 0) {
-        out += fs.DecimalSeparator;
-        for (qsizetype i = 0; i < decimals; ++i)
-            out += QChar(char16_t(fraction[std::size_t(i)]));
+        text.append(fs.DecimalSeparator);
+        for (int i = 0; i < decimals; ++i)
+            text.append(QChar(char16_t(number.digitAt(number.point() + i))));
     }
+    out += s.prefix;
+    out.append(text.constData(), text.size());
     out += s.suffix;
-    return out;
 }
 
 } // namespace
 
+NumberFormat::NumberFormat(const QString &pattern)
+{
+    QStringView first;
+    std::optional<QStringView> second;
+    numberSections(pattern, first, second);
+    m_positive = parseSection(first);
+    if (second && !second->isEmpty())
+        m_negative = parseSection(*second);
+}
+
+void NumberFormat::appendTo(QString &out, double value) const
+{
+    if (std::isnan(value)) {
+        out += u"NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? QStringView(u"INF") : QStringView(u"-INF");
+        return;
+    }
+    RoundedDecimal digits(value, m_positive.maxDecimals);
+    if (value >= 0 || digits.isZero()) {
+        renderNumber(out, m_positive, digits);
+        return;
+    }
+    if (!m_negative) {
+        out += u'-';
+        renderNumber(out, m_positive, digits);
+        return;
+    }
+    if (m_negative->maxDecimals != m_positive.maxDecimals) {
+        digits = RoundedDecimal(value, m_negative->maxDecimals);
+        if (digits.isZero()) {
+            renderNumber(out, m_positive, digits);
+            return;
+        }
+    }
+    renderNumber(out, *m_negative, digits);
+}
+
 QString FormatFloat(const QString &pattern, double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-
-    const QList<QStringView> sections = numberSections(pattern);
-    const NumberSection positive = parseSection(sections[0]);
-    std::string intDigits, fraction;
-    roundedDigits(value, positive.maxDecimals, intDigits, fraction);
-    const bool isZero = intDigits.empty() && fraction.find_first_not_of('0') == std::string::npos;
-    if (value >= 0 || isZero)
-        return renderNumber(positive, intDigits, fraction);
-    if (sections.size() < 2 || sections[1].isEmpty())
-        return QLatin1Char('-') + renderNumber(positive, intDigits, fraction);
-    const NumberSection negative = parseSection(sections[1]);
-    if (negative.maxDecimals != positive.maxDecimals) {
-        roundedDigits(value, negative.maxDecimals, intDigits, fraction);
-        if (intDigits.empty() && fraction.find_first_not_of('0') == std::string::npos)
-            return renderNumber(positive, intDigits, fraction);
-    }
-    return renderNumber(negative, intDigits, fraction);
+    QString out;
+    NumberFormat(pattern).appendTo(out, value);
+    return out;
 }
 
 namespace {
 
-QString padded(int value, int width)
+// Appends the decimal form of `value`, padded with leading zeros to `width`
+// characters (a "-" counts as one of them).
+void appendPadded(QString &out, int value, int width)
 {
-    return QString::number(value).rightJustified(width, u'0');
+    char buffer[16];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const int length = int(written.ptr - buffer);
+    for (int i = length; i < width; ++i)
+        out += u'0';
+    out += QLatin1StringView(buffer, length);
 }
 
 } // namespace
 
-QString FormatDateTime(const QString &pattern, TDate date)
+DateTimeFormat::DateTimeFormat(const QString &pattern)
 {
-    const FormatSettings &fs = formatSettings();
-    int year, month, day, hour, minute, second, msec;
-    const bool validDate = TryDecodeDate(date, year, month, day);
-    DecodeTime(date, hour, minute, second, msec);
-    const int dow = validDate ? DayOfWeek(date) : 0;
-
-    QString out;
-    out.reserve(pattern.size() + 8);
     const qsizetype n = pattern.size();
     char16_t lastToken = 0;
+    auto addText = [this](QStringView text) {
+        if (m_parts.empty() || m_parts.back().field != 0)
+            m_parts.push_back(Part{});
+        m_parts.back().text += text;
+    };
     for (qsizetype i = 0; i < n;) {
         const QChar c = pattern[i];
         if (c == u'"' || c == u'\'') {
             const qsizetype close = pattern.indexOf(c, i + 1);
             if (close < 0)
                 break; // an unpaired quote prints nothing further
-            out += QStringView(pattern).mid(i + 1, close - i - 1);
+            addText(QStringView(pattern).mid(i + 1, close - i - 1));
             i = close + 1;
             continue;
         }
         if (c == u'/') {
-            out += fs.DateSeparator;
+            m_parts.push_back(Part{u'/', 1, QString()});
             ++i;
             continue;
         }
         char16_t token = c.toUpper().unicode();
         if (token < u'A' || token > u'Z' || c.unicode() > 0x7f) {
-            out += c;
+            addText(QStringView(&c, 1));
             ++i;
             continue;
         }
@@ -246,43 +275,89 @@ QString FormatDateTime(const QString &pattern, TDate date)
             token = u'N';
         switch (token) {
         case u'D':
-            if (count == 1)
-                out += QString::number(day);
-            else if (count == 2)
-                out += padded(day, 2);
-            else if (dow > 0)
-                out += count == 3 ? fs.ShortDayNames[dow - 1] : fs.LongDayNames[dow - 1];
-            break;
         case u'M':
-            if (count == 1)
-                out += QString::number(month);
-            else if (count == 2)
-                out += padded(month, 2);
-            else if (month >= 1)
-                out += count == 3 ? fs.ShortMonthNames[month - 1] : fs.LongMonthNames[month - 1];
-            break;
         case u'Y':
-            out += count <= 2 ? padded(year % 100, 2) : padded(year, 4);
-            break;
         case u'H':
-            out += count == 1 ? QString::number(hour) : padded(hour, 2);
-            break;
         case u'N':
-            out += count == 1 ? QString::number(minute) : padded(minute, 2);
-            break;
         case u'S':
-            out += count == 1 ? QString::number(second) : padded(second, 2);
-            break;
         case u'Z':
-            out += count == 1 ? QString::number(msec) : padded(msec, 3);
+            m_parts.push_back(Part{token, count, QString()});
+            m_needsTime = m_needsTime || (token != u'D' && token != u'M' && token != u'Y');
+            m_needsDayOfWeek = m_needsDayOfWeek || (token == u'D' && count >= 3);
             break;
         default:
-            out += QStringView(pattern).mid(i, count);
+            addText(QStringView(pattern).mid(i, count));
             break;
         }
         lastToken = token;
         i += count;
     }
+}
+
+void DateTimeFormat::appendTo(QString &out, TDate date) const
+{
+    const FormatSettings &fs = formatSettings();
+    int year, month, day, hour = 0, minute = 0, second = 0, msec = 0;
+    const bool validDate = TryDecodeDate(date, year, month, day);
+    if (m_needsTime)
+        DecodeTime(date, hour, minute, second, msec);
+    const int dow = validDate && m_needsDayOfWeek ? DayOfWeek(date) : 0;
+
+    for (const Part &part : m_parts) {
+        const qsizetype count = part.count;
+        switch (part.field) {
+        case 0:
+            out += part.text;
+            break;
+        case u'/':
+            out += fs.DateSeparator;
+            break;
+        case u'D':
+            if (count <= 2)
+                appendPadded(out, day, int(count));
+            else if (dow > 0)
+                out += count == 3 ? fs.ShortDayNames[dow - 1] : fs.LongDayNames[dow - 1];
+            break;
+        case u'M':
+            if (count <= 2)
+                appendPadded(out, month, int(count));
+            else if (month >= 1)
+                out += count == 3 ? fs.ShortMonthNames[month - 1] : fs.LongMonthNames[month - 1];
+            break;
+        case u'Y':
+            if (count <= 2)
+                appendPadded(out, year % 100, 2);
+            else
+                appendPadded(out, year, 4);
+            break;
+        case u'H':
+            appendPadded(out, hour, count == 1 ? 1 : 2);
+            break;
+        case u'N':
+            appendPadded(out, minute, count == 1 ? 1 : 2);
+            break;
+        case u'S':
+            appendPadded(out, second, count == 1 ? 1 : 2);
+            break;
+        case u'Z':
+            appendPadded(out, msec, count == 1 ? 1 : 3);
+            break;
+        }
+    }
+}
+
+QString FormatDateTime(const QString &pattern, TDate date)
+{
+    // Callers mostly repeat one pattern: it is read once while it does.
+    thread_local QString lastPattern;
+    thread_local std::optional<DateTimeFormat> lastFormat;
+    if (!lastFormat || lastPattern != pattern) {
+        lastFormat.emplace(pattern);
+        lastPattern = pattern;
+    }
+    QString out;
+    out.reserve(pattern.size() + 8);
+    lastFormat->appendTo(out, date);
     return out;
 }
 

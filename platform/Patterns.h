@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace rtl {
 
 // Formats a number by a pattern such as "0.00;-0.00" or ",0.00;-,0.00": a section
@@ -21,5 +24,49 @@ QString FormatFloat(const QString &pattern, double value);
 // double or single quotes is printed as written, an unpaired quote prints nothing
 // further; "/" prints the process-wide date separator, ":" the time separator ":".
 QString FormatDateTime(const QString &pattern, TDate date);
+
+// A number pattern of FormatFloat read once, for writing many values. The
+// separators are taken from the process-wide settings at each call.
+class NumberFormat
+{
+public:
+    explicit NumberFormat(const QString &pattern);
+    // Appends what FormatFloat(pattern, value) returns.
+    void appendTo(QString &out, double value) const;
+
+    struct Section {
+        QString prefix;  // literal text before the digits
+        QString suffix;  // literal text after the digits
+        int minIntegerDigits = 0;
+        int minDecimals = 0;
+        int maxDecimals = 0;
+        bool grouping = false;
+    };
+
+private:
+    Section m_positive;
+    std::optional<Section> m_negative; // none: the positive one behind a "-"
+};
+
+// A date pattern of FormatDateTime read once, for writing many dates. Names and
+// the date separator are taken from the process-wide settings at each call.
+class DateTimeFormat
+{
+public:
+    explicit DateTimeFormat(const QString &pattern);
+    // Appends what FormatDateTime(pattern, date) returns.
+    void appendTo(QString &out, TDate date) const;
+
+    struct Part {
+        char16_t field = 0; // 0: literal text; '/': the date separator; else D M Y H N S Z
+        qsizetype count = 0;
+        QString text;
+    };
+
+private:
+    std::vector<Part> m_parts;
+    bool m_needsTime = false;      // an hour, minute, second or millisecond
+    bool m_needsDayOfWeek = false; // a day name
+};
 
 } // namespace rtl

@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include "FormatSettings.h"
+#include "TextCodec.h"
 
 #include <charconv>
 #include <string>
@@ -43,32 +44,54 @@ QString TrimRight(const QString &s)
     return e == s.size() ? s : s.left(e);
 }
 
+namespace {
+
+inline bool inRange(char16_t c, char16_t first, char16_t last)
+{
+    return c >= first && c <= last;
+}
+
+// Moves the units in [first, last] by `offset`. Text without one is returned
+// as it is, which shares it instead of copying.
+QString shiftRange(const QString &s, char16_t first, char16_t last, int offset)
+{
+    const char16_t *p = QStringView(s).utf16();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && !inRange(p[i], first, last))
+        ++i;
+    if (i == n)
+        return s;
+    QString r = s;
+    char16_t *q = reinterpret_cast<char16_t *>(r.data());
+    for (; i < n; ++i)
+        if (inRange(q[i], first, last))
+            q[i] = char16_t(q[i] + offset);
+    return r;
+}
+
+} // namespace
+
 QString UpperCase(const QString &s)
 {
-    QString r = s;
-    for (QChar &c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
+    return shiftRange(s, u'a', u'z', -32);
 }
 
 QString LowerCase(const QString &s)
 {
-    QString r = s;
-    for (QChar &c : r)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return r;
+    return shiftRange(s, u'A', u'Z', 32);
 }
 
+// Full case mapping of ASCII text is the ASCII mapping, found without the
+// Unicode tables.
 QString AnsiUpperCase(const QString &s)
 {
-    return s.toUpper();
+    return IsAscii(s) ? UpperCase(s) : s.toUpper();
 }
 
 QString AnsiLowerCase(const QString &s)
 {
-    return s.toLower();
+    return IsAscii(s) ? LowerCase(s) : s.toLower();
 }
 
 int Pos(const QString &sub, const QString &s, int offset)
@@ -154,45 +177,62 @@ private:
 
 } // namespace
 
+namespace {
+
+// Builds the result from matches found by `next(from, length)` (start of the
+// next match at or after `from` and its length in `s`, or -1); `first` is the
+// first match, already found. Text between matches is copied once.
+template <typename NextMatch>
+QString replaceMatches(const QString &s, qsizetype first, qsizetype firstLength, const QString &replacement,
+                       bool all, NextMatch next)
+{
+    QString result;
+    qsizetype from = 0;
+    qsizetype p = first;
+    qsizetype length = firstLength;
+    while (p >= 0) {
+        result += QStringView(s).mid(from, p - from);
+        result += replacement;
+        from = p + length;
+        if (!all || from >= s.size())
+            break;
+        p = next(from, length);
+    }
+    result += QStringView(s).mid(from);
+    return result;
+}
+
+} // namespace
+
 QString StringReplace(const QString &s, const QString &find, const QString &replacement, int flags)
 {
     if (find.isEmpty() || s.isEmpty())
         return s;
     const bool all = flags & ReplaceAll;
-    QString result;
-    qsizetype from = 0;
-    if (flags & IgnoreCase) {
-        const QString upperFind = find.toUpper();
-        if (upperFind.isEmpty())
-            return s;
-        const UpperCaseIndex index(s);
-        qsizetype len = 0;
-        qsizetype p = index.find(upperFind, 0, len);
+    // Each search finds the first match before anything is built, so text
+    // without one is returned as it is.
+    if (!(flags & IgnoreCase) || (IsAscii(s) && IsAscii(find))) {
+        // Between ASCII texts, comparing without case is comparing upper-cased.
+        const Qt::CaseSensitivity cs = flags & IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const qsizetype p = s.indexOf(find, 0, cs);
         if (p < 0)
             return s;
-        while (p >= 0) {
-            result += QStringView(s).mid(from, p - from);
-            result += replacement;
-            from = p + len;
-            if (!all || from >= s.size())
-                break;
-            p = index.find(upperFind, from, len);
-        }
-    } else {
-        qsizetype p = s.indexOf(find);
-        if (p < 0)
-            return s;
-        while (p >= 0) {
-            result += QStringView(s).mid(from, p - from);
-            result += replacement;
-            from = p + find.size();
-            if (!all)
-                break;
-            p = s.indexOf(find, from);
-        }
+        return replaceMatches(s, p, find.size(), replacement, all, [&](qsizetype from, qsizetype &length) {
+            length = find.size();
+            return s.indexOf(find, from, cs);
+        });
     }
-    result += QStringView(s).mid(from);
-    return result;
+    const QString upperFind = find.toUpper();
+    if (upperFind.isEmpty())
+        return s;
+    const UpperCaseIndex index(s);
+    qsizetype length = 0;
+    const qsizetype p = index.find(upperFind, 0, length);
+    if (p < 0)
+        return s;
+    return replaceMatches(s, p, length, replacement, all, [&](qsizetype from, qsizetype &len) {
+        return index.find(upperFind, from, len);
+    });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -150,10 +151,12 @@ constexpr std::array<char16_t, 32> Cp1252High = {
 
 // A single-byte code page as two tables: byte to UTF-16 and back. A byte the
 // code page leaves undefined decodes as the code point of the same value, so
-// every byte reads and a re-read gives the same text.
+// every byte reads and a re-read gives the same text. The way back covers all
+// UTF-16 units, "?" for those the code page cannot hold, so encoding is one
+// look-up per unit.
 struct SingleByteTable {
     std::array<char16_t, 256> toUnicode{};
-    QHash<char16_t, uchar> fromUnicode;
+    std::array<uchar, 0x10000> fromUnicode{};
 };
 
 std::unique_ptr<SingleByteTable> buildTable(int codePage)
@@ -175,23 +178,147 @@ std::unique_ptr<SingleByteTable> buildTable(int codePage)
                 table->toUnicode[std::size_t(b)] = s[0].unicode();
         }
     }
+    table->fromUnicode.fill(uchar('?'));
+    // From the top down, so a character two bytes decode to writes as the lower.
     for (int b = 255; b >= 0; --b)
-        table->fromUnicode.insert(table->toUnicode[std::size_t(b)], uchar(b));
+        table->fromUnicode[table->toUnicode[std::size_t(b)]] = uchar(b);
     return table;
 }
 
-const SingleByteTable &singleByteTable(int codePage)
+QMutex &codecMutex()
 {
     static QMutex mutex;
+    return mutex;
+}
+
+const SingleByteTable &lockedSingleByteTable(int codePage)
+{
     static std::map<int, std::unique_ptr<SingleByteTable>> tables;
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&codecMutex());
     auto &slot = tables[codePage];
     if (!slot)
         slot = buildTable(codePage);
     return *slot;
 }
 
+// Tables live as long as the program, and a thread nearly always asks for the
+// code page it asked for last, so that one is kept without taking the lock.
+const SingleByteTable &singleByteTable(int codePage)
+{
+    thread_local int lastCodePage = 0;
+    thread_local const SingleByteTable *last = nullptr;
+    if (codePage != lastCodePage || !last) {
+        last = &lockedSingleByteTable(codePage);
+        lastCodePage = codePage;
+    }
+    return *last;
+}
+
+// Whether a code page is written through a multi-byte converter of this system.
+bool hasMultiByteCodec(int codePage)
+{
+    if (isSingleByte(codePage))
+        return false;
+    const char *name = codecName(codePage);
+    if (!name)
+        return false;
+    static std::map<int, bool> known;
+    QMutexLocker lock(&codecMutex());
+    const auto it = known.find(codePage);
+    if (it != known.end())
+        return it->second;
+    return known[codePage] = QStringEncoder(name).isValid();
+}
+
+// Encodes one character of a multi-byte code page, "?" when it has no form
+// there that decodes back to itself: nothing is silently replaced by a
+// look-alike or by the converter's own substitution bytes.
+QByteArray encodeMultiByteCharacter(const char *name, QStringView ch)
+{
+    QStringEncoder encoder(name);
+    const QByteArray bytes = encoder.encode(ch);
+    if (encoder.hasError() || bytes.isEmpty())
+        return QByteArrayLiteral("?");
+    QStringDecoder decoder(name);
+    const QString back = decoder.decode(bytes);
+    if (decoder.hasError() || back != ch)
+        return QByteArrayLiteral("?");
+    return bytes;
+}
+
+QByteArray encodeMultiByte(QStringView text, int codePage)
+{
+    const char *name = codecName(codePage);
+    QByteArray out;
+    out.reserve(text.size());
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    // Converters are costly to make, so each character's bytes are kept for
+    // the program's life (a code page has a bounded set of characters).
+    static std::map<int, QHash<char32_t, QByteArray>> caches;
+    QMutexLocker lock(&codecMutex());
+    QHash<char32_t, QByteArray> &cache = caches[codePage];
+    while (p < end) {
+        if (*p < 0x80) {
+            out.append(char(*p));
+            ++p;
+            continue;
+        }
+        const qsizetype len = (QChar::isHighSurrogate(*p) && p + 1 < end && QChar::isLowSurrogate(p[1])) ? 2 : 1;
+        const char32_t key = len == 2 ? QChar::surrogateToUcs4(p[0], p[1]) : char32_t(*p);
+        auto it = cache.constFind(key);
+        if (it == cache.constEnd())
+            it = cache.insert(key, encodeMultiByteCharacter(name, QStringView(p, len)));
+        out.append(*it);
+        p += len;
+    }
+    return out;
+}
+
+// The code page a single-byte encoder writes for `codePage`.
+int singleByteCodePage(int codePage)
+{
+    if (codePage == 0)
+        codePage = AnsiCodePage();
+    return isSingleByte(codePage) ? codePage : 1252;
+}
+
+char *copyAscii(QStringView text, char *out)
+{
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = char(p[i]);
+    return out + text.size();
+}
+
 } // namespace
+
+SingleByteEncoder::SingleByteEncoder(int codePage)
+    : m_fromUnicode(singleByteTable(singleByteCodePage(codePage)).fromUnicode.data())
+{
+}
+
+char *SingleByteEncoder::encode(QStringView text, char *out) const
+{
+    // Every code page here writes ASCII as itself; most text is nothing else.
+    if (IsAscii(text))
+        return copyAscii(text, out);
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        // A surrogate pair is one character and becomes one "?".
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
+            ++p;
+        *out++ = char(m_fromUnicode[c]);
+    }
+    return out;
+}
+
+bool IsMultiByteCodePage(int codePage)
+{
+    return hasMultiByteCodec(codePage == 0 ? AnsiCodePage() : codePage);
+}
 
 int AnsiCodePage()
 {
@@ -205,8 +332,35 @@ void setAnsiCodePage(int codePage)
     ansiOverride() = codePage;
 }
 
+bool IsAscii(QByteArrayView bytes)
+{
+    // Eight bytes at a time; the high bits are gathered and tested once.
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    quint64 highBits = 0;
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        highBits |= word;
+    }
+    for (; p < end; ++p)
+        highBits |= uchar(*p);
+    return (highBits & 0x8080808080808080ULL) == 0;
+}
+
+bool IsAscii(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    char16_t units = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        units |= p[i];
+    return units < 0x80;
+}
+
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)
 {
+    if (IsAscii(bytes))
+        return QString::fromLatin1(bytes);
     // A byte-order mark is the caller's business, so it is kept as text here.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
@@ -253,61 +407,11 @@ QByteArray EncodeAnsi(const QString &text, int codePage)
 {
     if (codePage == 0)
         codePage = AnsiCodePage();
-    QByteArray out;
-    out.reserve(text.size());
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-    const char16_t *const end = p + text.size();
-    const char *name = codecName(codePage);
-    if (!isSingleByte(codePage) && name && QStringEncoder(name).isValid()) {
-        // Multi-byte code pages: each character is encoded on its own and kept
-        // only when it decodes back to itself, so nothing is silently replaced
-        // by a look-alike or by the converter's own substitution bytes.
-        QHash<char32_t, QByteArray> cache;
-        while (p < end) {
-            if (*p < 0x80) {
-                out.append(char(*p));
-                ++p;
-                continue;
-            }
-            const qsizetype len = (QChar::isHighSurrogate(*p) && p + 1 < end && QChar::isLowSurrogate(p[1])) ? 2 : 1;
-            const char32_t key = len == 2 ? QChar::surrogateToUcs4(p[0], p[1]) : char32_t(*p);
-            auto it = cache.constFind(key);
-            if (it == cache.constEnd()) {
-                const QStringView ch(p, len);
-                QStringEncoder encoder(name);
-                QByteArray bytes = encoder.encode(ch);
-                if (encoder.hasError() || bytes.isEmpty()) {
-                    bytes = QByteArrayLiteral("?");
-                } else {
-                    QStringDecoder decoder(name);
-                    const QString back = decoder.decode(bytes);
-                    if (decoder.hasError() || back != ch)
-                        bytes = QByteArrayLiteral("?");
-                }
-                it = cache.insert(key, bytes);
-            }
-            out.append(*it);
-            p += len;
-        }
-        return out;
-    }
-    const SingleByteTable &table = singleByteTable(isSingleByte(codePage) ? codePage : 1252);
-    while (p < end) {
-        if (*p < 0x80) {
-            out.append(char(*p));
-            ++p;
-            continue;
-        }
-        // A surrogate pair is one character and becomes one "?".
-        if (QChar::isHighSurrogate(*p) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
-            out.append('?');
-            p += 2;
-            continue;
-        }
-        const auto it = table.fromUnicode.constFind(*p);
-        out.append(it == table.fromUnicode.constEnd() ? '?' : char(*it));
-        ++p;
-    }
+    if (hasMultiByteCodec(codePage))
+        return encodeMultiByte(text, codePage);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    const char *end = SingleByteEncoder(codePage).encode(text, out.data());
+    out.truncate(end - out.constData());
     return out;
 }
 

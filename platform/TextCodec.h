@@ -23,6 +23,28 @@ std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes);
 QString DecodeAnsi(QByteArrayView bytes, int codePage);
 // A character the code page cannot hold is written as "?".
 QByteArray EncodeAnsi(const QString &text, int codePage);
+// Whether `codePage` (0: AnsiCodePage()) is written through a multi-byte
+// converter; every other code page encodes with SingleByteEncoder.
+bool IsMultiByteCodePage(int codePage);
+
+// Encodes into a single-byte code page exactly as EncodeAnsi, but into memory
+// the caller provides, so a long run of texts needs no allocation per text.
+// `codePage` 0 means AnsiCodePage(); an unknown or multi-byte one encodes as 1252.
+class SingleByteEncoder
+{
+public:
+    explicit SingleByteEncoder(int codePage);
+    // Writes at most text.size() bytes from `out` on; returns the end of what it wrote.
+    char *encode(QStringView text, char *out) const;
+
+private:
+    const uchar *m_fromUnicode;
+};
+
+// Whether no byte, or no UTF-16 unit, is above 0x7F.
+bool IsAscii(QByteArrayView bytes);
+bool IsAscii(QStringView text);
+
 // 7-bit ASCII: every UTF-16 code unit without an ASCII form becomes "?".
 QByteArray EncodeAscii7(const QString &text);
 

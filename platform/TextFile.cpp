@@ -3,55 +3,193 @@
 #include "TextCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace rtl {
+
+namespace {
+
+// Appends the lines of `text` (a QStringView or a QByteArrayView), each made
+// by `toLine` from its slice of the text; a break at the very end ends the last
+// line without starting an empty one.
+template <typename View, typename ToLine>
+void appendLines(View text, QStringList &lines, ToLine toLine)
+{
+    const qsizetype size = text.size();
+    const auto next = [text, size](char c, qsizetype from) {
+        const qsizetype i = text.indexOf(c, from);
+        return i < 0 ? size : i;
+    };
+    // The next LF and the next CR are each searched for again only once
+    // passed, so text that breaks at only one of them is read once.
+    qsizetype lf = -1, cr = -1;
+    qsizetype start = 0;
+    while (start < size) {
+        if (lf < start)
+            lf = next('\n', start);
+        if (cr < start)
+            cr = next('\r', start);
+        const qsizetype end = std::min(lf, cr);
+        lines.append(toLine(text.sliced(start, end - start)));
+        start = end + 1;
+        if (end == cr && start == lf) // CR LF is one break
+            ++start;
+    }
+}
+
+void appendLines(QStringView text, QStringList &lines)
+{
+    appendLines(text, lines, [](QStringView line) { return line.toString(); });
+}
+
+} // namespace
 
 QStringList SplitLines(const QString &text)
 {
     QStringList lines;
-    const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
-    const char16_t *const end = begin + text.size();
     lines.reserve(text.count(u'\n') + 1);
-    const char16_t *start = begin;
-    const char16_t *p = begin;
-    while (p < end) {
-        const char16_t c = *p;
-        if (c != u'\n' && c != u'\r') {
-            ++p;
-            continue;
-        }
-        lines.append(QStringView(start, p - start).toString());
-        ++p;
-        if (c == u'\r' && p < end && *p == u'\n')
-            ++p;
-        start = p;
-    }
-    if (start < end)
-        lines.append(QStringView(start, end - start).toString());
+    appendLines(text, lines);
     return lines;
 }
 
 namespace {
 
-LoadStatus readAll(const QString &path, QByteArray &bytes)
+// Large enough that a read per block costs nothing against the lines, small
+// enough to stay in cache while its lines are made.
+constexpr qsizetype ReadBlockSize = 256 * 1024;
+
+// Where a block of bytes may end so that no line and no CR LF pair is cut:
+// right after its last LF, else after its last CR that is not the final byte.
+// 0 when the block holds no such break. The bytes before `from` are known to
+// hold none.
+qsizetype endOfLastCompleteLine(QByteArrayView bytes, qsizetype from)
 {
-    QFile file(path);
+    const QByteArrayView unsearched = bytes.sliced(from);
+    const qsizetype lf = unsearched.lastIndexOf('\n');
+    if (lf >= 0)
+        return from + lf + 1;
+    const qsizetype cr = unsearched.chopped(1).lastIndexOf('\r');
+    return cr >= 0 ? from + cr + 1 : 0;
+}
+
+// Reads a file in blocks that each end after a line break (or at the end of
+// the file), so a line is never split between two blocks and each block can
+// be decoded on its own.
+class LineBlockReader
+{
+public:
+    explicit LineBlockReader(QFile &file) : m_file(file) {}
+
+    // The next block; false at the end of the file or on a read error.
+    bool next(QByteArrayView &block)
+    {
+        keepPending();
+        // A line longer than the buffer makes it grow; only the new bytes are
+        // searched then, and the last old one, a CR an LF may follow.
+        qsizetype searchFrom = 0;
+        while (true) {
+            if (m_end == m_buffer.size())
+                m_buffer.resize(std::max(ReadBlockSize, 2 * m_buffer.size()));
+            const qint64 n = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (n < 0) {
+                m_failed = true;
+                return false;
+            }
+            m_end += n;
+            const QByteArrayView bytes(m_buffer.constData(), m_end);
+            const bool atEnd = n == 0;
+            const qsizetype cut = atEnd ? m_end : endOfLastCompleteLine(bytes, searchFrom);
+            if (cut > 0) {
+                block = bytes.first(cut);
+                m_begin = cut;
+                return true;
+            }
+            if (atEnd)
+                return false;
+            searchFrom = m_end - 1;
+        }
+    }
+
+    bool failed() const { return m_failed || m_file.error() != QFileDevice::NoError; }
+
+private:
+    // Moves the bytes after the last block to the front of the buffer.
+    void keepPending()
+    {
+        if (m_begin == 0)
+            return;
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_begin, size_t(m_end - m_begin));
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+
+    QFile &m_file;
+    QByteArray m_buffer;
+    qsizetype m_begin = 0; // the bytes [m_begin, m_end) are read but not handed out
+    qsizetype m_end = 0;
+    bool m_failed = false;
+};
+
+LoadStatus openForReading(QFile &file)
+{
     if (!file.exists())
         return LoadStatus::NotFound;
     if (!file.open(QIODevice::ReadOnly))
         return LoadStatus::ReadError;
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return LoadStatus::ReadError;
     return LoadStatus::Ok;
 }
 
-bool startsWith(const QByteArray &bytes, const char *prefix, qsizetype n)
+// Adds the lines of one block; false when its bytes are not valid text.
+using BlockReader = std::function<bool(QByteArrayView block, QStringList &lines)>;
+
+// Reads the rest of an open file as lines, block by block, so neither the
+// whole file's bytes nor its whole decoded text are ever held at once.
+LoadStatus readLines(QFile &file, const BlockReader &readBlock, QStringList &lines)
 {
-    return bytes.size() >= n && memcmp(bytes.constData(), prefix, size_t(n)) == 0;
+    LineBlockReader reader(file);
+    QByteArrayView block;
+    while (reader.next(block)) {
+        if (!readBlock(block, lines)) {
+            lines = QStringList();
+            return LoadStatus::DecodeError;
+        }
+    }
+    if (reader.failed()) {
+        lines = QStringList();
+        return LoadStatus::ReadError;
+    }
+    return LoadStatus::Ok;
+}
+
+// Turns bytes into text; nullopt when they are not valid in the encoding.
+using Decoder = std::optional<QString> (*)(QByteArrayView bytes, int codePage);
+
+// Splits a block at its break bytes and decodes each line on its own, straight
+// into the line's text. Only for encodings where a break byte is never part of
+// a longer character: there this reads exactly as decoding the whole text.
+bool readLinesOneByOne(QByteArrayView block, Decoder decode, int codePage, QStringList &lines)
+{
+    bool valid = true;
+    appendLines(block, lines, [&](QByteArrayView bytes) {
+        std::optional<QString> line = decode(bytes, codePage);
+        valid = valid && line.has_value();
+        return line ? std::move(*line) : QString();
+    });
+    return valid;
+}
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes, int)
+{
+    return DecodeUtf8Strict(bytes);
+}
+
+std::optional<QString> decodeAnsi(QByteArrayView bytes, int codePage)
+{
+    return DecodeAnsi(bytes, codePage);
 }
 
 std::optional<QString> decodeUtf16(QByteArrayView bytes, bool littleEndian)
@@ -69,31 +207,13 @@ std::optional<QString> decodeUtf16(QByteArrayView bytes, bool littleEndian)
     return text;
 }
 
-} // namespace
-
-LoadStatus LoadLines(const QString &path, QStringList &lines, TextEncoding *detected)
+// UTF-16 breaks cannot be found in the bytes, so such a file is read whole.
+LoadStatus readUtf16Lines(QFile &file, bool littleEndian, QStringList &lines)
 {
-    lines.clear();
-    QByteArray bytes;
-    const LoadStatus status = readAll(path, bytes);
-    if (status != LoadStatus::Ok)
-        return status;
-    std::optional<QString> text;
-    TextEncoding encoding = TextEncoding::Utf8;
-    if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
-        encoding = TextEncoding::Utf8Bom;
-        text = DecodeUtf8Strict(QByteArrayView(bytes).sliced(3));
-    } else if (startsWith(bytes, "\xFF\xFE", 2)) {
-        encoding = TextEncoding::Utf16LE;
-        text = decodeUtf16(QByteArrayView(bytes).sliced(2), true);
-    } else if (startsWith(bytes, "\xFE\xFF", 2)) {
-        encoding = TextEncoding::Utf16BE;
-        text = decodeUtf16(QByteArrayView(bytes).sliced(2), false);
-    } else {
-        text = DecodeUtf8Strict(bytes);
-    }
-    if (detected)
-        *detected = encoding;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return LoadStatus::ReadError;
+    const std::optional<QString> text = decodeUtf16(bytes, littleEndian);
     if (!text)
         return LoadStatus::DecodeError;
     bytes = QByteArray(); // free the raw bytes before the lines are built
@@ -101,52 +221,170 @@ LoadStatus LoadLines(const QString &path, QStringList &lines, TextEncoding *dete
     return LoadStatus::Ok;
 }
 
+} // namespace
+
+LoadStatus LoadLines(const QString &path, QStringList &lines, TextEncoding *detected)
+{
+    lines.clear();
+    QFile file(path);
+    const LoadStatus status = openForReading(file);
+    if (status != LoadStatus::Ok)
+        return status;
+    const QByteArray head = file.peek(3);
+    TextEncoding encoding = TextEncoding::Utf8;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        encoding = TextEncoding::Utf8Bom;
+    else if (head.startsWith("\xFF\xFE"))
+        encoding = TextEncoding::Utf16LE;
+    else if (head.startsWith("\xFE\xFF"))
+        encoding = TextEncoding::Utf16BE;
+    if (detected)
+        *detected = encoding;
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        file.skip(2);
+        return readUtf16Lines(file, encoding == TextEncoding::Utf16LE, lines);
+    case TextEncoding::Utf8Bom:
+        file.skip(3);
+        break;
+    default:
+        break;
+    }
+    // A break byte is never part of a longer UTF-8 sequence.
+    return readLines(
+        file, [](QByteArrayView block, QStringList &out) { return readLinesOneByOne(block, decodeUtf8, 0, out); },
+        lines);
+}
+
 LoadStatus LoadLinesAnsi(const QString &path, QStringList &lines, int codePage)
 {
     lines.clear();
-    QByteArray bytes;
-    const LoadStatus status = readAll(path, bytes);
+    QFile file(path);
+    const LoadStatus status = openForReading(file);
     if (status != LoadStatus::Ok)
         return status;
-    const QString text = DecodeAnsi(bytes, codePage);
-    bytes = QByteArray();
-    lines = SplitLines(text);
-    return LoadStatus::Ok;
+    if (codePage == 0)
+        codePage = AnsiCodePage();
+    if (!IsMultiByteCodePage(codePage)) {
+        return readLines(
+            file,
+            [codePage](QByteArrayView block, QStringList &out) {
+                return readLinesOneByOne(block, decodeAnsi, codePage, out);
+            },
+            lines);
+    }
+    // A multi-byte converter is costly to set up, so it decodes whole blocks;
+    // the break bytes are never the second byte of a character there either.
+    return readLines(
+        file,
+        [codePage](QByteArrayView block, QStringList &out) {
+            appendLines(DecodeAnsi(block, codePage), out);
+            return true;
+        },
+        lines);
 }
 
-QByteArray EncodeLines(const QStringList &lines, TextEncoding encoding, int codePage)
+namespace {
+
+// Joins lines, each followed by LF, into texts of about 64K units and
+// hands each to `consume`. A text always ends after an LF, so a character
+// never straddles two texts and encoding them one by one equals encoding the
+// whole joined text.
+void forEachJoinedBlock(const QStringList &lines, const std::function<void(QStringView)> &consume)
+{
+    constexpr qsizetype BlockSize = 64 * 1024;
+    QString block;
+    block.reserve(BlockSize);
+    for (const QString &line : lines) {
+        block += line;
+        block += u'\n';
+        if (block.size() >= BlockSize) {
+            consume(block);
+            block.resize(0);
+        }
+    }
+    if (!block.isEmpty())
+        consume(block);
+}
+
+qsizetype joinedSize(const QStringList &lines)
 {
     qsizetype total = 0;
     for (const QString &line : lines)
         total += line.size() + 1;
-    QString text;
-    text.reserve(total);
+    return total;
+}
+
+// Line by line equals the joined text: a character never spans the LF between
+// two lines, and an ASCII line is its own UTF-8.
+QByteArray encodeUtf8Lines(const QStringList &lines, QByteArray out)
+{
+    out.reserve(out.size() + joinedSize(lines));
     for (const QString &line : lines) {
-        text += line;
-        text += u'\n';
-    }
-    switch (encoding) {
-    case TextEncoding::Utf8:
-        return text.toUtf8();
-    case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
-    case TextEncoding::Utf16LE:
-    case TextEncoding::Utf16BE: {
-        const bool le = encoding == TextEncoding::Utf16LE;
-        QByteArray out((text.size() + 1) * 2, Qt::Uninitialized);
-        uchar *o = reinterpret_cast<uchar *>(out.data());
-        o[0] = le ? 0xFF : 0xFE;
-        o[1] = le ? 0xFE : 0xFF;
-        const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = p[i];
-            o[2 * i + 2] = uchar(le ? c & 0xFF : c >> 8);
-            o[2 * i + 3] = uchar(le ? c >> 8 : c & 0xFF);
+        if (IsAscii(line)) {
+            const qsizetype at = out.size();
+            out.resize(at + line.size());
+            std::copy(line.utf16(), line.utf16() + line.size(), out.begin() + at);
+        } else {
+            out += line.toUtf8();
         }
+        out += '\n';
+    }
+    return out;
+}
+
+QByteArray encodeUtf16Lines(const QStringList &lines, bool littleEndian)
+{
+    QByteArray out((joinedSize(lines) + 1) * 2, Qt::Uninitialized);
+    uchar *o = reinterpret_cast<uchar *>(out.data());
+    const auto put = [&o, littleEndian](char16_t c) {
+        o[0] = uchar(littleEndian ? c & 0xFF : c >> 8);
+        o[1] = uchar(littleEndian ? c >> 8 : c & 0xFF);
+        o += 2;
+    };
+    put(0xFEFF);
+    for (const QString &line : lines) {
+        for (const QChar c : line)
+            put(c.unicode());
+        put(u'\n');
+    }
+    return out;
+}
+
+QByteArray encodeAnsiLines(const QStringList &lines, int codePage)
+{
+    if (!IsMultiByteCodePage(codePage)) {
+        // One byte per unit at most: encode each line straight into place.
+        const SingleByteEncoder encoder(codePage);
+        QByteArray out(joinedSize(lines), Qt::Uninitialized);
+        char *o = out.data();
+        for (const QString &line : lines) {
+            o = encoder.encode(line, o);
+            *o++ = '\n';
+        }
+        out.truncate(o - out.constData());
         return out;
     }
+    QByteArray out;
+    forEachJoinedBlock(lines, [&out, codePage](QStringView text) { out += EncodeAnsi(text.toString(), codePage); });
+    return out;
+}
+
+} // namespace
+
+QByteArray EncodeLines(const QStringList &lines, TextEncoding encoding, int codePage)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return encodeUtf8Lines(lines, QByteArray());
+    case TextEncoding::Utf8Bom:
+        return encodeUtf8Lines(lines, QByteArray("\xEF\xBB\xBF", 3));
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return encodeUtf16Lines(lines, encoding == TextEncoding::Utf16LE);
     case TextEncoding::Ansi:
-        return EncodeAnsi(text, codePage == 0 ? AnsiCodePage() : codePage);
+        return encodeAnsiLines(lines, codePage == 0 ? AnsiCodePage() : codePage);
     }
     return QByteArray();
 }

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -142,6 +144,31 @@ TEST_F(AmountHelperTest, GermanAndFrenchLocales)
         EXPECT_DOUBLE_EQ(ConvertAmount(QStringLiteral("1 234,56 EUR")), 1234.56);
         EXPECT_DOUBLE_EQ(ConvertAmount(QStringLiteral("0.99")), 0.99);
         EXPECT_EQ(ConvertAmount(QStringLiteral("1,000,000")), 0);
+    }
+}
+
+TEST_F(AmountHelperTest, PlainNumbersReadAsWithAnyOtherText)
+{
+    // A trailing blank keeps a text off the plain-number road; both roads must agree,
+    // down to the sign of zero.
+    const char16_t *const texts[] = {u"0",     u"-0",      u"-0.00",  u"007",         u"12",
+                                     u"12.5",  u"-204.83", u"0.1",    u"1.234",       u"12345.6789",
+                                     u"999999999999.99",   u"999999999999.991",       u"1000000000000",
+                                     u"-5000000000000",    u"12345678901234567890.5", u"5.",
+                                     u".5",    u"-.5",     u"1.2.3",  u"--1",         u"-",
+                                     u"1-",    u"12a"};
+    for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
+        rtl::ScopedSetting<QChar> ds(rtl::formatSettings().DecimalSeparator, decimal);
+        for (const char16_t *t : texts) {
+            const QString text = QString::fromUtf16(t);
+            SCOPED_TRACE(QStringLiteral("'%1' with DS '%2'").arg(text, decimal).toStdString());
+            for (const bool strict : {false, true}) {
+                double plain = 42, other = 42;
+                EXPECT_EQ(TryConvertAmount(text, plain, strict), TryConvertAmount(text + u' ', other, strict));
+                EXPECT_EQ(plain, other);
+                EXPECT_EQ(std::signbit(plain), std::signbit(other));
+            }
+        }
     }
 }
 

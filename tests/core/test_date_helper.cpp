@@ -147,10 +147,11 @@ TEST_F(DateHelperTest, ConvertsDateTexts)
             EXPECT_TRUE(ok);
             EXPECT_DOUBLE_EQ(date, at13(c.year, c.month, c.day));
         }
-        if (c.year == 0)
+        if (c.year == 0) {
             EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), kKeep);
-        else if (!c.confirmedAfter.isEmpty())
+        } else if (!c.confirmedAfter.isEmpty()) {
             EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), c.confirmedAfter);
+        }
     }
 }
 
@@ -340,6 +341,97 @@ TEST_F(DateHelperTest, GermanLocale)
         EXPECT_TRUE(TDateHelper::ConvertDate(text, date, 0));
         EXPECT_DOUBLE_EQ(date, at13(c.y, c.m, c.d));
     }
+}
+
+// Plain numeric dates take a shorter way than other texts; whatever the
+// settings, both ways must give the same answer, the same date and the same
+// confirmed order.
+class PlainNumericDates
+{
+public:
+    PlainNumericDates()
+    {
+        static const char *const groups[] = {"0",  "00", "000", "1",  "01", "0012", "5",   "12",  "13",
+                                             "29", "31", "32",  "18", "21", "26",   "56", "2018", "12345"};
+        static const char separators[] = {'/', '\'', '-', '.'};
+        for (const char *a : groups)
+            for (const char *b : groups)
+                for (const char *c : groups)
+                    for (const char first : separators)
+                        for (const char second : separators)
+                            m_texts.append(QString::fromLatin1(a) + QLatin1Char(first) + QString::fromLatin1(b)
+                                           + QLatin1Char(second) + QString::fromLatin1(c));
+        // Near misses, which take the general way.
+        for (const char16_t *text : {u"", u"12/31", u"1/2/3/4", u"/1/2", u"1/2/", u"12//31", u"12-31.2018",
+                                     u"31.12-2018", u"1'2'3'4", u"12/31/2018 ", u" 12/31/2018", u"12/31/2018\t",
+                                     u"12/31/2018x", u"123118", u"20181231", u"1 2 3", u"12/31/+18", u"12/31/0x12",
+                                     u"\uFF11\uFF12/31/2018", u"0/0/0", u"00.00.00", u"012345/1/1"})
+            m_texts.append(QString::fromUtf16(text));
+    }
+
+    // Every text, taking the orders and the confirmed orders before in turn.
+    void expectBothWaysAgree() const
+    {
+        static const QString orders[] = {QStringLiteral("m/d/y"), QStringLiteral("d/m/y"), QStringLiteral("y/m/d"),
+                                         QString(), QStringLiteral("Y/M/D")};
+        static const QString confirmedBefore[] = {kKeep, QStringLiteral("m/d/y"), QStringLiteral("d/m/y"),
+                                                  QStringLiteral("y/m/d")};
+        int n = 0;
+        for (const QString &text : m_texts) {
+            const QString &order = orders[n % 5];
+            const QString &before = confirmedBefore[n % 4];
+            ++n;
+            SCOPED_TRACE(text.toStdString() + " in " + order.toStdString() + " from " + before.toStdString());
+
+            TDateHelper::SetConfirmedDateFormat(before);
+            TDate shortWay = 42;
+            const bool shortOk = TDateHelper::ConvertDate(text, shortWay, order, 0);
+            const QString shortConfirmed = TDateHelper::ConfirmedDateFormat();
+
+            TDateHelper::SetConfirmedDateFormat(before);
+            TDate generalWay = 42;
+            const bool generalOk = TDateHelper::ConvertDateGenerally(text, generalWay, order, 0);
+
+            ASSERT_EQ(shortOk, generalOk);
+            ASSERT_EQ(shortWay, generalWay);
+            ASSERT_EQ(shortConfirmed, TDateHelper::ConfirmedDateFormat());
+        }
+    }
+
+private:
+    QStringList m_texts;
+};
+
+TEST_F(DateHelperTest, PlainNumericDatesReadAsByTheGeneralRules)
+{
+    const PlainNumericDates dates;
+    dates.expectBothWaysAgree();
+
+    TDateHelper::ConsiderDotAsSeparator(false);
+    dates.expectBothWaysAgree();
+}
+
+TEST_F(DateHelperTest, PlainNumericDatesWithUnusualSystemSettings)
+{
+    const PlainNumericDates dates;
+    // A system date separator that is a digit.
+    rtl::formatSettings().DateSeparator = u'1';
+    DateHelperUnit::finalize();
+    DateHelperUnit::initialize();
+    dates.expectBothWaysAgree();
+
+    // System month names made of digits.
+    restartWith(QLocale(QLocale::English, QLocale::UnitedStates));
+    rtl::formatSettings().ShortMonthNames[0] = QStringLiteral("000");
+    rtl::formatSettings().LongMonthNames[1] = QStringLiteral("2018");
+    DateHelperUnit::finalize();
+    DateHelperUnit::initialize();
+    dates.expectBothWaysAgree();
+
+    // A clock in another year moves the window and the confirmation.
+    rtl::setClock([] { return QDateTime(QDate(2019, 1, 2), QTime(0, 1)); });
+    TDateHelper::InitCurrentYear();
+    dates.expectBothWaysAgree();
 }
 
 TEST_F(DateHelperTest, FrenchLocale)

@@ -72,6 +72,43 @@ TEST(MatchHelperTest, MatchesNormalisedKeywords)
     }
 }
 
+TEST(MatchHelperTest, AsciiTextsMatchAsAnyOtherText)
+{
+    // A stripped euro sign takes a text off the ASCII road without changing
+    // what it normalises to; both roads must agree.
+    const QString lists[] = {kMerchants, QStringLiteral("\"DEBIT CARD PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\""),
+                             QStringLiteral("\"PAYMENT_SENT\",\"PAYMENTS\""), QStringLiteral("\"FOO\","),
+                             QStringLiteral(",,")};
+    const char16_t *const texts[] = {u"",
+                                     u"   ",
+                                     u"(*)",
+                                     u"Starbucks #1234",
+                                     u"  shell",
+                                     u"*Shell",
+                                     u"debit card purchase - x",
+                                     u"  (POS) purchase",
+                                     u".pos purchase",
+                                     u"Payment sent",
+                                     u"payment Sent today",
+                                     u"PAYMENT S",
+                                     u"paymentsent",
+                                     u"pay.ment sent",
+                                     u"bill payment",
+                                     u"Bill  Payment",
+                                     u"foo",
+                                     u"x"};
+    for (const QString &list : lists) {
+        for (const char16_t *t : texts) {
+            const QString text = QString::fromUtf16(t);
+            SCOPED_TRACE(QStringLiteral("'%1' against %2").arg(text, list).toStdString());
+            for (const bool exact : {false, true})
+                for (const bool start : {false, true})
+                    EXPECT_EQ(TMatchHelper::Match(text, list, exact, start),
+                              TMatchHelper::Match(text + u'\u20AC', list, exact, start));
+        }
+    }
+}
+
 TEST(MatchHelperTest, ListsAlternatingBetweenCallsStayCorrect)
 {
     // Repeated calls with changing lists must not mix their keywords.

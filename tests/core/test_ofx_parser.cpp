@@ -291,6 +291,47 @@ TEST_F(OFXParserTest, ValuesEndAtTheNextTagAndLinesJoinWithoutSeparator)
     EXPECT_EQ(r.items[0]->Payee(), "Shop");
 }
 
+TEST_F(OFXParserTest, LineBreaksWithoutBlanksAroundThemChangeNothing)
+{
+    // Values and tags may break at any place after the start marker: wherever
+    // a text without blanks is cut into lines, it reads as the one line it joins to.
+    const QString text = bankStatement(QStringLiteral(
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20180102120000.000[-5:EST]<TRNAMT>-12.50<FITID>F1"
+        "<NAME>Shop&amp;Co<MEMO>POS*PURCHASE</STMTTRN>"
+        "<STMTTRN><TRNTYPE>CHECK</TRNTYPE><DTPOSTED>20180103</DTPOSTED><TRNAMT>7</TRNAMT>"
+        "<CHECKNUM>101</CHECKNUM><NAME>A</NAME></STMTTRN>"));
+    const QString marker = QStringLiteral("<OFX>");
+    ASSERT_TRUE(text.startsWith(marker));
+    const auto readAll = [](const QStringList &lines) {
+        Reader r;
+        r.read(lines);
+        QList<QStringList> rows;
+        for (const TParsedTransaction *t : r.items)
+            rows << describe(t).mid(1); // rows keep counting across reads
+        return rows;
+    };
+    const QList<QStringList> expected = readAll({text});
+    ASSERT_EQ(expected.size(), 2);
+    EXPECT_EQ(expected[0][5], "Shop&Co POS*PURCHASE");
+    // The marker's line is read together with the next one, so the cuts come after it.
+    const QString body = text.mid(marker.size());
+    for (qsizetype at = 1; at < body.size(); ++at) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(readAll({marker, body.left(at), body.mid(at)}), expected);
+        for (qsizetype length = 1; length <= 3 && at + length < body.size(); ++length)
+            EXPECT_EQ(readAll({marker, body.left(at), body.mid(at, length), body.mid(at + length)}), expected);
+    }
+    QStringList characters{marker};
+    for (const QChar c : body)
+        characters << QString(c);
+    EXPECT_EQ(readAll(characters), expected);
+    // Empty and blank lines between the pieces add nothing either.
+    QStringList spaced;
+    for (const QString &c : std::as_const(characters))
+        spaced << c << QString() << QStringLiteral("  ");
+    EXPECT_EQ(readAll(spaced), expected);
+}
+
 TEST_F(OFXParserTest, StartMarker)
 {
     struct Case {
@@ -699,6 +740,9 @@ TEST_F(OFXParserTest, OFXStrToDate)
         {"", 0},
         {"[20180102]", 0},
         {"abcdefgh", 0},
+        // Fields are cut at fixed places and read as integers.
+        {"+0180102", dt(18, 1, 2)},
+        {"2018010212304", dt(2018, 1, 2, 12, 30, 4)},
         // A fraction that is not a number from 0 to below 1 counts as none.
         {"20180102123045.5e3", dt(2018, 1, 2, 12, 30, 45)},
         {"20180102123045.9e9999", dt(2018, 1, 2, 12, 30, 45)},

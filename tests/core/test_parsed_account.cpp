@@ -410,3 +410,50 @@ TEST_F(ParsedAccountTest, LargeMergeKeepsOrderAndRange)
     EXPECT_EQ(target->MaxDate(), 45000);
     // The unit's end clears the rest.
 }
+
+// Between a removal and the next reading of the range, later changes still
+// count as they would have at once.
+TEST_F(ParsedAccountTest, RangeAfterRemovalKeepsLaterChanges)
+{
+    auto *account = new TParsedAccount(QString());
+    TParsedTransaction *t5 = addDated(account, 45005);
+    TParsedTransaction *t3 = addDated(account, 45003);
+    TParsedTransaction *t10 = addDated(account, 45010);
+    delete t10;              // over the rest: 45003 to 45005
+    t5->SetDate(45001);      // widens; the former date still counts
+    EXPECT_EQ(account->MinDate(), 45001);
+    EXPECT_EQ(account->MaxDate(), 45005);
+
+    delete t3;               // over the rest: t5 only
+    TParsedTransaction *t20 = addDated(account, 45020);
+    EXPECT_EQ(account->MinDate(), 45001);
+    EXPECT_EQ(account->MaxDate(), 45020);
+
+    // Removals without reading in between, the last one included.
+    TParsedTransaction *t7 = addDated(account, 45007);
+    delete t5;
+    delete t20;
+    delete t7;
+    EXPECT_FALSE(account->HasTransactions());
+    EXPECT_EQ(account->MinDate(), 45007);
+    EXPECT_EQ(account->MaxDate(), 45007);
+    delete account;
+}
+
+TEST_F(ParsedAccountTest, RangeAfterRemovalWhenAnEntryJoinsAnotherList)
+{
+    auto *a = new TParsedAccount(QString());
+    auto *b = new TParsedAccount(QString());
+    TParsedTransaction *t3 = addDated(a, 45003);
+    TParsedTransaction *t7 = addDated(a, 45007);
+    addDated(a, 45005);
+    delete t3;               // over the rest: 45005 to 45007
+    b->AddTransaction(t7);   // listed in both; it now names b
+    t7->SetDate(45020);      // changes b's range, not a's
+    EXPECT_EQ(a->MinDate(), 45005);
+    EXPECT_EQ(a->MaxDate(), 45007);
+    EXPECT_EQ(b->MaxDate(), 45020);
+    delete b;                // destroys t7, which leaves a's list too
+    EXPECT_EQ(a->Transactions().Count(), 1);
+    delete a;
+}

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -411,4 +413,125 @@ TEST(ParsedTransaction, DestroyButKeepAccountLeavesNoDanglingEntry)
 
     EXPECT_EQ(a->Transactions().ToList(), QList<TParsedTransaction *>{kept});
     delete a; // destroys kept only
+}
+
+TEST(ParsedTransaction, StoredPropertiesReadBackWhatWasWritten)
+{
+    // Each text property with its own value, written alone and all together
+    // in both orders: wherever a value is kept, it reads back unchanged.
+    struct TextCase {
+        const char *name;
+        void (TParsedTransaction::*set)(const QString &);
+        const QString &(TParsedTransaction::*get)() const;
+    };
+    const TextCase texts[] = {
+        {"RawDate", &TParsedTransaction::SetRawDate, &TParsedTransaction::RawDate},
+        {"RawCategory", &TParsedTransaction::SetRawCategory, &TParsedTransaction::RawCategory},
+        {"RawClass", &TParsedTransaction::SetRawClass, &TParsedTransaction::RawClass},
+        {"ParentClass", &TParsedTransaction::SetParentClass, &TParsedTransaction::ParentClass},
+        {"IIFType", &TParsedTransaction::SetIIFType, &TParsedTransaction::IIFType},
+        {"InvItem", &TParsedTransaction::SetInvItem, &TParsedTransaction::InvItem},
+        {"Payee", &TParsedTransaction::SetPayee, &TParsedTransaction::Payee},
+        {"MappedPayee", &TParsedTransaction::SetMappedPayee, &TParsedTransaction::MappedPayee},
+        {"NameType", &TParsedTransaction::SetNameType, &TParsedTransaction::NameType},
+        {"Memo", &TParsedTransaction::SetMemo, &TParsedTransaction::Memo},
+        {"Reference", &TParsedTransaction::SetReference, &TParsedTransaction::Reference},
+        {"Reference2", &TParsedTransaction::SetReference2, &TParsedTransaction::Reference2},
+        {"CheckNum", &TParsedTransaction::SetCheckNum, &TParsedTransaction::CheckNum},
+        {"TransType", &TParsedTransaction::SetTransType, &TParsedTransaction::TransType},
+        {"OptionSellType", &TParsedTransaction::SetOptionSellType, &TParsedTransaction::OptionSellType},
+        {"OptionBuyType", &TParsedTransaction::SetOptionBuyType, &TParsedTransaction::OptionBuyType},
+        {"Entry", &TParsedTransaction::SetEntry, &TParsedTransaction::Entry},
+        {"Address", &TParsedTransaction::SetAddress, &TParsedTransaction::Address},
+        {"Cleared", &TParsedTransaction::SetCleared, &TParsedTransaction::Cleared},
+        {"Reimbursed", &TParsedTransaction::SetReimbursed, &TParsedTransaction::Reimbursed},
+        {"InvestmentAction", &TParsedTransaction::SetInvestmentAction, &TParsedTransaction::InvestmentAction},
+        {"RawInvestmentAction", &TParsedTransaction::SetRawInvestmentAction,
+         &TParsedTransaction::RawInvestmentAction},
+        {"SecurityName", &TParsedTransaction::SetSecurityName, &TParsedTransaction::SecurityName},
+        {"SecurityID", &TParsedTransaction::SetSecurityID, &TParsedTransaction::SecurityID},
+        {"Ticker", &TParsedTransaction::SetTicker, &TParsedTransaction::Ticker},
+        {"SecurityType", &TParsedTransaction::SetSecurityType, &TParsedTransaction::SecurityType},
+    };
+    // Setters with a second effect on another property of this list.
+    auto alsoWritten = [](const TextCase &written, const TextCase &other) {
+        return QLatin1String(written.name) == QLatin1String("Payee")
+               && QLatin1String(other.name) == QLatin1String("MappedPayee");
+    };
+    auto valueOf = [](const TextCase &c) { return QStringLiteral("v-") + QLatin1String(c.name); };
+
+    for (const TextCase &c : texts) {
+        SCOPED_TRACE(c.name);
+        TParsedTransaction t;
+        (t.*c.set)(valueOf(c));
+        for (const TextCase &other : texts) {
+            SCOPED_TRACE(other.name);
+            if (&other == &c || alsoWritten(c, other))
+                EXPECT_EQ((t.*other.get)(), valueOf(c));
+            else
+                EXPECT_TRUE((t.*other.get)().isEmpty());
+        }
+    }
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards);
+        TParsedTransaction t;
+        const int n = int(std::size(texts));
+        for (int i = 0; i < n; ++i) {
+            const TextCase &c = texts[backwards ? n - 1 - i : i];
+            (t.*c.set)(valueOf(c));
+        }
+        for (const TextCase &c : texts) {
+            SCOPED_TRACE(c.name);
+            // Written after MappedPayee, Payee overwrites it.
+            const bool overwritten = QLatin1String(c.name) == QLatin1String("MappedPayee") && backwards;
+            EXPECT_EQ((t.*c.get)(), overwritten ? QStringLiteral("v-Payee") : valueOf(c));
+        }
+    }
+
+    TParsedTransaction t;
+    t.SetId(1);
+    t.SetTransactionType(2);
+    t.SetCategory(3);
+    t.SetAlreadyAdded(4);
+    t.SetQuantity(5);
+    t.SetCommission(6);
+    t.SetAmountTransferred(7);
+    t.SetFees(8);
+    t.SetMarkup(9);
+    t.SetPrice(10);
+    EXPECT_EQ(t.Id(), 1);
+    EXPECT_EQ(t.TransactionType(), 2);
+    EXPECT_EQ(t.Category(), 3);
+    EXPECT_EQ(t.AlreadyAdded(), 4);
+    EXPECT_EQ(t.Quantity(), 5);
+    EXPECT_EQ(t.Commission(), 6);
+    EXPECT_EQ(t.AmountTransferred(), 7);
+    EXPECT_EQ(t.Fees(), 8);
+    EXPECT_EQ(t.Markup(), 9);
+    EXPECT_EQ(t.Price(), 10);
+}
+
+TEST(ParsedTransaction, EqualTextsStayIndependent)
+{
+    // Many records with equal and with different texts: each keeps its own
+    // value whatever the others and the caller's copy do later.
+    constexpr int n = 5000;
+    std::vector<std::unique_ptr<TParsedTransaction>> records;
+    for (int i = 0; i < n; ++i) {
+        auto t = std::make_unique<TParsedTransaction>();
+        QString text = QStringLiteral("Shop ") + QString::number(i % 7 == 0 ? i : i % 13);
+        t->SetPayee(text);
+        t->SetMemo(text);
+        text.append(QStringLiteral(" changed by the caller"));
+        records.push_back(std::move(t));
+    }
+    records[1]->SetPayee(QStringLiteral("Other"));
+    records[14]->SetMemo(QString());
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const QString expected = QStringLiteral("Shop ") + QString::number(i % 7 == 0 ? i : i % 13);
+        EXPECT_EQ(records[i]->Payee(), i == 1 ? QStringLiteral("Other") : expected);
+        EXPECT_EQ(records[i]->MappedPayee(), i == 1 ? QStringLiteral("Other") : expected);
+        EXPECT_EQ(records[i]->Memo(), i == 14 ? QString() : expected);
+    }
 }

@@ -3,9 +3,11 @@
 #include "FormatSettings.h"
 #include "ParsedTransaction.h"
 #include "QIFParser.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -178,6 +180,106 @@ TEST(QIFFileAssembly, ATransactionWithoutAccountIsWrittenUnderTheDefaults)
     EXPECT_EQ(lines.mid(0, 7), (QStringList{QStringLiteral("!Option:AutoSwitch"), QStringLiteral("!ACCOUNT"),
                                             QStringLiteral("NChecking"), QStringLiteral("TBank"), QStringLiteral("^"),
                                             QStringLiteral("!Clear:AutoSwitch"), QStringLiteral("!Type:Bank")}));
+}
+
+// The bytes a window would save from the lines of AssembleQIFFile.
+QByteArray encodedLines(const std::vector<TParsedTransaction *> &list, quint8 target, const QString &dateFormat,
+                        int codePage)
+{
+    return rtl::EncodeLines(AssembleQIFFile(list, target, dateFormat), rtl::TextEncoding::Ansi, codePage);
+}
+
+TEST(QIFFileEncoding, ExampleFileByteForByte)
+{
+    TParsedAccount *brokerage = makeAccount(QStringLiteral("Brokerage"), QStringLiteral("Invst"));
+    TParsedTransaction *t = makeTrade(brokerage, QStringLiteral("ACME"), QStringLiteral("ACM"));
+    const QByteArray expected = "!Option:AutoSwitch\n!ACCOUNT\nNBrokerage\nTInvst\n^\n!Clear:AutoSwitch\n"
+                                "!Type:Security\nNACME\nSACM\n^\n!Type:Invst\nD12/31'2018\nT100.00\nC*\n"
+                                "YACME\nNBUY\nI10.000000\nQ10.000000\n^\n";
+    EXPECT_EQ(EncodeQIFFile({t}, kQuicken2017, QString(), 1252), expected);
+    EXPECT_EQ(EncodeQIFFile({t}, kMSMoney, QStringLiteral("MM/DD'YYYY"), 1252),
+              expected.mid(expected.indexOf("!Type:Security")));
+}
+
+TEST(QIFFileEncoding, NoTransactionsGiveNoBytes)
+{
+    EXPECT_TRUE(EncodeQIFFile({}, kQuicken2017, QString(), 1252).isEmpty());
+}
+
+// A file long enough to be encoded in several pieces, with accounts changing,
+// securities repeated in other cases, splits, and text each code page holds
+// only in part (a surrogate pair, and one cut in two by the payee limit).
+std::vector<TParsedTransaction *> mixedFile()
+{
+    TParsedAccount *checking = makeAccount(QString::fromUtf16(u"Checking \u00c5s"), QStringLiteral("Bank"));
+    TParsedAccount *card = makeAccount(QStringLiteral("Card"), QStringLiteral("Credit Card"));
+    TParsedAccount *brokerage = makeAccount(QStringLiteral("Brokerage"), QStringLiteral("Invst"));
+    const QString texts[] = {
+        QStringLiteral("Corner shop"),
+        QString::fromUtf16(u"Caf\u00e9 *Ol\u00e9!"),
+        QString::fromUtf16(u"\u0416\u0443\u0440\u043d\u0430\u043b 'x'"),
+        QString::fromUtf16(u"\u65e5\u672c \u00e9 \U0001F600 end"),
+        QString(254, u'a') + QString::fromUtf16(u"\U0001F600"),
+    };
+    std::vector<TParsedTransaction *> list;
+    for (int i = 0; i < 1500; ++i) {
+        TParsedAccount *account = i % 7 == 0 ? card : i % 5 == 0 ? brokerage : checking;
+        TParsedTransaction *t = i % 11 == 0 ? makeTrade(account, i % 2 ? QStringLiteral("Acme") : QStringLiteral("ACME"),
+                                                        QStringLiteral("ACM"))
+                                            : makeTransaction(account, (i - 1250) * 1.005);
+        t->SetDate(rtl::EncodeDate(2018 + i % 3, 1 + i % 12, 1 + i % 28));
+        t->SetPayee(texts[i % 5]);
+        t->SetMemo(texts[(i + 2) % 5]);
+        t->SetRawCategory(i % 3 ? QStringLiteral("Food, Dining") : texts[(i + 1) % 5]);
+        if (i % 13 == 0)
+            t->SetSecurityName(QString::fromUtf16(u"Z\u00e9ta ") + QString::number(i % 3));
+        if (i % 13 == 0)
+            t->SetTicker(QStringLiteral("Z") + QString::number(i % 3));
+        if (i % 17 == 0) {
+            for (double part : {-1.25, 0.0, -3.5}) {
+                auto *p = new TParsedTransaction(account);
+                p->SetMemo(texts[(i + 3) % 5]);
+                p->SetRawCategory(QStringLiteral("Split"));
+                p->SetSplitAmount(part);
+                t->AddSplitTransaction(p);
+            }
+        }
+        list.push_back(t);
+    }
+    return list;
+}
+
+TEST(QIFFileEncoding, SameBytesAsTheEncodedLines)
+{
+    std::vector<TParsedTransaction *> list = mixedFile();
+    auto withoutAccount = std::make_unique<TParsedTransaction>();
+    withoutAccount->SetMemo(QStringLiteral("no account"));
+    list.push_back(withoutAccount.get());
+    for (quint8 target = 0; target < 14; ++target) {
+        for (int codePage : {1252, 932}) {
+            SCOPED_TRACE(testing::Message() << "target " << int(target) << " code page " << codePage);
+            const QByteArray bytes = EncodeQIFFile(list, target, QStringLiteral("DD.MM.YYYY"), codePage);
+            ASSERT_EQ(bytes, encodedLines(list, target, QStringLiteral("DD.MM.YYYY"), codePage));
+        }
+    }
+    for (int codePage : {1251, 0}) {
+        SCOPED_TRACE(codePage);
+        const QByteArray bytes = EncodeQIFFile(list, kQuicken2017, QStringLiteral("YYYY-MM-DD"), codePage);
+        EXPECT_GT(bytes.size(), 200000); // written in several pieces
+        EXPECT_EQ(bytes, encodedLines(list, kQuicken2017, QStringLiteral("YYYY-MM-DD"), codePage));
+    }
+}
+
+TEST(QIFFileEncoding, ALineLongerThanAPieceOfTheFile)
+{
+    TParsedAccount *a = makeAccount(QString(200000, u'n'), QStringLiteral("Bank"));
+    const std::vector<TParsedTransaction *> list = {makeTransaction(a, 1), makeTransaction(a, 2)};
+    list.front()->SetMemo(QString::fromUtf16(u"\u00e9"));
+    for (int codePage : {1252, 932}) {
+        SCOPED_TRACE(codePage);
+        EXPECT_EQ(EncodeQIFFile(list, kQuicken2017, QString(), codePage),
+                  encodedLines(list, kQuicken2017, QString(), codePage));
+    }
 }
 
 } // namespace

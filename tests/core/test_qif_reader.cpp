@@ -194,6 +194,42 @@ TEST(QIFReader, DatesAndTheClock)
     EXPECT_EQ(dmy.items.at(0)->Date(), day(2018, 4, 3));
 }
 
+// Values that repeat are shared between records, and the texts read for a
+// date or an amount reuse one buffer; every record must still keep its own.
+TEST(QIFReader, RepeatedValuesAndReusedBuffersKeepEachRecordsText)
+{
+    const int kRecords = 12000;
+    const char *const dates[] = {"D 1/ 5'18", "D12/31/2018", "D 2/ 3'19", "D2018-06-07", "D 11/ 30/ 2017"};
+    const TDate days[] = {day(2018, 1, 5), day(2018, 12, 31), day(2019, 2, 3), day(2018, 6, 7), day(2017, 11, 30)};
+    QStringList list;
+    list.append(QStringLiteral("!Type:Bank"));
+    for (int i = 0; i < kRecords; ++i) {
+        list.append(QString::fromLatin1(dates[i % 5]));
+        list.append(QStringLiteral("T-%1.25").arg(i % 700));
+        // More distinct payees than the table holds, so that slots are shared.
+        list.append(QStringLiteral("PPayee %1").arg(i % 5003));
+        list.append(i % 3 == 0 ? QStringLiteral("L") : QStringLiteral("LCategory %1").arg(i % 17));
+        list.append(QStringLiteral("^"));
+    }
+    Read r;
+    ASSERT_EQ(r.run(list), kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        SCOPED_TRACE(i);
+        const TParsedTransaction *t = r.items[size_t(i)];
+        ASSERT_EQ(t->Date(), days[i % 5]);
+        ASSERT_EQ(t->RawDate(), QString::fromLatin1(dates[i % 5] + 1));
+        ASSERT_EQ(t->AmountOut(), i % 700 + 0.25);
+        ASSERT_EQ(t->Payee(), QStringLiteral("Payee %1").arg(i % 5003));
+        if (i % 3 == 0) {
+            // An empty value is empty, not null, as the line holds it.
+            ASSERT_TRUE(t->RawCategory().isEmpty());
+            ASSERT_FALSE(t->RawCategory().isNull());
+        } else {
+            ASSERT_EQ(t->RawCategory(), QStringLiteral("Category %1").arg(i % 17));
+        }
+    }
+}
+
 TEST(QIFReader, TextWithoutHeaderIsOneAnonymousAccount)
 {
     Read r;

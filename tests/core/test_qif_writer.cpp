@@ -171,6 +171,16 @@ TEST(QIFWriterRecord, DatePatternSeparatorsDoNotFollowTheProcessSetting)
     }
 }
 
+TEST(QIFWriterRecord, DateFormatOptionTakenAtEachRecord)
+{
+    const char *patterns[] = {"YYYY-MM-DD", "DD.MM.YY", "YYYY-MM-DD", "MM/DD'YYYY"};
+    const char *expected[] = {"D2018-12-31", "D31.12.18", "D2018-12-31", "D12/31'2018"};
+    for (int i = 0; i < 4; ++i) {
+        TQIFParser::SetDateFormat(QString::fromUtf8(patterns[i]));
+        EXPECT_EQ(write(makeTransaction(), kMSMoney).first(), QString::fromUtf8(expected[i]));
+    }
+}
+
 TEST(QIFWriterRecord, TargetPatternWinsOverTheDateFormatOption)
 {
     TQIFParser::SetDateFormat(QStringLiteral("YYYY-MM-DD"));

@@ -93,13 +93,15 @@ TEST_F(RecognitionFuzzTest, AnyTextReturns)
         SCOPED_TRACE(i);
 
         double value = 42;
-        if (!TryConvertAmount(text, value, i % 3 == 0))
+        if (!TryConvertAmount(text, value, i % 3 == 0)) {
             EXPECT_EQ(value, 0);
+        }
         (void)ConvertAmount(text);
 
         TDate date = 42;
-        if (!TDateHelper::ConvertDate(text, date, orders[i % 5], (i % 7) - 3))
+        if (!TDateHelper::ConvertDate(text, date, orders[i % 5], (i % 7) - 3)) {
             EXPECT_EQ(date, 0);
+        }
         (void)TDateHelper::LocateMonth(text);
         (void)TDateHelper::MonthToEnglish(text);
         (void)TMatchHelper::Match(text, text, i % 2, i % 3, text);

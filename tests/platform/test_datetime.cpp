@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 using namespace rtl;
 
@@ -147,4 +148,30 @@ TEST_F(DateTimeClock, PinnedClockCounterAndZone)
     EXPECT_EQ(year, QDate::currentDate().year());
     setUtcOffsetProvider({});
     EXPECT_EQ(UtcOffsetMinutes(), QDateTime::currentDateTime().offsetFromUtc() / 60);
+}
+
+// The system clock is read as UTC plus a zone offset kept per second; it must
+// agree with Qt's own local time, also in a zone off UTC by a part of an hour.
+TEST_F(DateTimeClock, SystemClockAgreesWithLocalTime)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    for (const char *zone : {"", "XYZ-05:45", "ABC+03:30"}) {
+        SCOPED_TRACE(zone);
+        if (*zone)
+            qputenv("TZ", zone);
+        // A new thread starts without a kept offset, so the zone just set counts.
+        std::thread([] {
+            const TDate before = fromQDateTime(QDateTime::currentDateTime());
+            const TDate now = Now();
+            const TDate after = fromQDateTime(QDateTime::currentDateTime());
+            EXPECT_LE(before, now);
+            EXPECT_LE(now, after);
+            EXPECT_EQ(UtcOffsetMinutes(), QDateTime::currentDateTime().offsetFromUtc() / 60);
+        }).join();
+    }
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
 }

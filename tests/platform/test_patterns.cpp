@@ -173,3 +173,49 @@ TEST_F(Patterns, DatesOutsideTheCalendarDoNotCrash)
     const QString s = FormatDateTime(QStringLiteral("DD/MMM/YYYY dddd"), std::nan(""));
     EXPECT_FALSE(s.isNull());
 }
+
+// A pattern read once must still follow the settings of each call.
+TEST_F(Patterns, PatternsReadOnceFollowTheSettingsOfEachCall)
+{
+    FormatSettings &fs = formatSettings();
+    const NumberFormat grouped(Grouped);
+    QString out;
+    grouped.appendTo(out, -1234.5);
+    EXPECT_EQ(out, QStringLiteral("-1,234.50"));
+    {
+        ScopedSetting<QChar> decimal(fs.DecimalSeparator, u',');
+        ScopedSetting<QChar> thousands(fs.ThousandSeparator, u'.');
+        out.clear();
+        grouped.appendTo(out, 1234567.891);
+        EXPECT_EQ(out, QStringLiteral("1.234.567,89"));
+    }
+
+    const DateTimeFormat date(QStringLiteral("DD/MMM/YYYY"));
+    const TDate jan5 = EncodeDate(2024, 1, 5);
+    ScopedSetting<QChar> sep(fs.DateSeparator, u'-');
+    out.clear();
+    date.appendTo(out, jan5);
+    EXPECT_EQ(out, QStringLiteral("05-Jan-2024"));
+    ScopedSetting<QString> month(fs.ShortMonthNames[0], QStringLiteral("Jnr"));
+    fs.DateSeparator = u'.';
+    out = QStringLiteral("x");
+    date.appendTo(out, jan5);
+    EXPECT_EQ(out, QStringLiteral("x05.Jnr.2024"));
+}
+
+// Patterns that take turns give each its own result, and the settings of the
+// moment even when a pattern repeats.
+TEST_F(Patterns, DatePatternsTakingTurns)
+{
+    const TDate mar15 = EncodeDateTime(2024, 3, 15, 13, 5, 9, 7);
+    const QString dayFirst = QStringLiteral("DD/MM/YYYY");
+    const QString withTime = QStringLiteral("yyyyMMDDHHNNSSZZZ");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(FormatDateTime(dayFirst, mar15), QStringLiteral("15/03/2024"));
+        EXPECT_EQ(FormatDateTime(withTime, mar15), QStringLiteral("20240315130509007"));
+        EXPECT_EQ(FormatDateTime(QStringLiteral("dddd"), mar15), QStringLiteral("Friday"));
+    }
+    ScopedSetting<QChar> sep(formatSettings().DateSeparator, u'.');
+    EXPECT_EQ(FormatDateTime(dayFirst, mar15), QStringLiteral("15.03.2024"));
+    EXPECT_EQ(FormatDateTime(dayFirst, mar15), QStringLiteral("15.03.2024"));
+}

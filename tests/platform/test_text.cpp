@@ -27,6 +27,22 @@ TEST(Text, CaseMappingAsciiOnlyUnlessAnsi)
     EXPECT_EQ(LowerCase(s), QString::fromUtf16(u"abc xyz \u00e9\u00df abc"));
     EXPECT_EQ(AnsiUpperCase(s), QString::fromUtf16(u"ABC XYZ \u00c9SS ABC"));
     EXPECT_EQ(AnsiLowerCase(QString::fromUtf16(u"\u00c9A")), QString::fromUtf16(u"\u00e9a"));
+    EXPECT_EQ(AnsiUpperCase(QStringLiteral("abc xyz 1@[`{")), QStringLiteral("ABC XYZ 1@[`{"));
+    EXPECT_EQ(AnsiLowerCase(QStringLiteral("ABC XYZ 1@[`{")), QStringLiteral("abc xyz 1@[`{"));
+}
+
+TEST(Text, UnchangedTextIsSharedNotCopied)
+{
+    const QString s = QString::fromUtf16(u"ABC 123 \u00e9");
+    EXPECT_EQ(UpperCase(s).constData(), s.constData());
+    const QString lower = QStringLiteral("abc 123");
+    EXPECT_EQ(LowerCase(lower).constData(), lower.constData());
+    const QString upper = QString::fromUtf16(u"ABC \u00c9");
+    EXPECT_EQ(AnsiUpperCase(upper).constData(), upper.constData());
+    EXPECT_EQ(Trim(s).constData(), s.constData());
+    EXPECT_EQ(StringReplace(s, QStringLiteral("x"), QStringLiteral("y"), ReplaceAll | IgnoreCase).constData(),
+              s.constData());
+    EXPECT_TRUE(UpperCase(QString()).isNull());
 }
 
 TEST(Text, PosAndCopyStayInBounds)
@@ -84,6 +100,14 @@ TEST(Text, StringReplace)
         {u"\u00df\u00df", u"S", u"X", IgnoreCase | ReplaceAll, u"\u00df\u00df"},
         {u"a\u00dfb", u"B", u"X", IgnoreCase | ReplaceAll, u"a\u00dfX"},
         {u"\u00dfab", u"ab", u"X", IgnoreCase, u"\u00dfX"},
+        // Upper-casing, not case folding: the Kelvin sign stays itself when
+        // upper-cased, while "\u017f" (long s) becomes "S".
+        {u"k K", u"\u212a", u"X", IgnoreCase | ReplaceAll, u"k K"},
+        {u"\u212a", u"k", u"X", IgnoreCase, u"\u212a"},
+        {u"Sas", u"\u017f", u"X", IgnoreCase | ReplaceAll, u"XaX"},
+        {u"ab-AB-aB", u"Ab", u"x", IgnoreCase | ReplaceAll, u"x-x-x"},
+        {u"ab-AB", u"B-a", u"", IgnoreCase, u"aB"},
+        {u"abc", u"ABC", u"x", ReplaceAll, u"abc"},
     };
     for (const Case &c : cases) {
         const QString s = QString::fromUtf16(c.s);

@@ -151,6 +151,83 @@ TEST_F(TextFile, SaveAndLoadRoundTrip)
     EXPECT_EQ(back, QStringList{QString::fromUtf16(u"Caf\u00e9 ?")});
 }
 
+// Files are read in blocks that end after a line break; lines, CR LF pairs and
+// characters must come out as from decoding the whole text at once, wherever
+// the block ends fall.
+TEST_F(TextFile, LoadLinesAgreesWithDecodingTheWholeText)
+{
+    const auto expectSameLines = [this](const QByteArray &bytes) {
+        const QString path = write(bytes);
+        QStringList lines;
+        ASSERT_EQ(LoadLines(path, lines), LoadStatus::Ok);
+        EXPECT_TRUE(lines == SplitLines(DecodeUtf8Strict(bytes).value()));
+        ASSERT_EQ(LoadLinesAnsi(path, lines, 1252), LoadStatus::Ok);
+        EXPECT_TRUE(lines == SplitLines(DecodeAnsi(bytes, 1252)));
+    };
+    // Text longer than a read block, in 4 KiB pages each ending in a run of a
+    // short unit; read blocks are whole pages, so shifting the text by each
+    // offset within the unit makes a block end on every byte of the unit.
+    const QByteArray units[] = {"a\r\n", "ab\r", "\xC3\xA9\r\n", "\xF0\x9F\x98\x80\n", "x\r\r\n\n"};
+    for (const QByteArray &unit : units) {
+        const QByteArray run = unit.repeated(8);
+        const QByteArray pages = (QByteArray(4096 - run.size(), 'x') + run).repeated(80);
+        for (qsizetype shift = 0; shift < unit.size(); ++shift) {
+            SCOPED_TRACE(testing::Message() << unit.toHex().toStdString() << " shifted by " << shift);
+            expectSameLines(QByteArray(run.size() / 2 + shift, 'p') + pages);
+        }
+    }
+    // A line longer than a block, and every way a file can end.
+    for (const QByteArray &tail : {QByteArray(), QByteArray("\n"), QByteArray("\r"), QByteArray("\r\n"),
+                                   QByteArray("\xC3\xA9")}) {
+        SCOPED_TRACE(tail.toHex().toStdString());
+        expectSameLines(QByteArray(600 * 1024, 'x') + "\r\n\xE2\x82\xAC\n" + tail);
+    }
+    // The break bytes are never the second byte of a double-byte character.
+    const QByteArray doubleByte = QByteArray("\x93\xFA\x96\x7B\r\n\x93\n").repeated(40 * 1024);
+    QStringList lines;
+    ASSERT_EQ(LoadLinesAnsi(write(doubleByte), lines, 932), LoadStatus::Ok);
+    EXPECT_TRUE(lines == SplitLines(DecodeAnsi(doubleByte, 932)));
+    // A byte that is not UTF-8 far into the file, or a sequence cut short by a
+    // break, fails the whole file.
+    const QByteArray body = QByteArray("<TRNAMT>-12.50\r\n").repeated(40 * 1024);
+    for (const QByteArray &bad : {QByteArray("Caf\xE9\n"), QByteArray("\xC3\n"), QByteArray("\xE2\x82\r\n")}) {
+        SCOPED_TRACE(bad.toHex().toStdString());
+        lines = QStringList{"stale"};
+        EXPECT_EQ(LoadLines(write(body + bad + body), lines), LoadStatus::DecodeError);
+        EXPECT_TRUE(lines.isEmpty());
+    }
+}
+
+TEST_F(TextFile, EncodeLinesAgreesWithEncodingTheJoinedText)
+{
+    const QStringList pieces{"",
+                             "<TRNAMT>-12.50",
+                             QString::fromUtf16(u"Caf\u00e9 \u0141\u00f3d\u017a \u20ac"),
+                             QString::fromUtf16(u"\u65e5\u672c \U0001F600 \u0416"),
+                             QString::fromUtf16(u"lone \xD83D"),
+                             QString::fromUtf16(u"\xDE00 lone"),
+                             "a\r\nb"};
+    QStringList lines;
+    while (lines.size() < 30000) // past any block the lines may be joined in
+        lines += pieces;
+    const QString joined = lines.join(u'\n') + u'\n';
+    QByteArray utf16le("\xFF\xFE", 2), utf16be("\xFE\xFF", 2);
+    for (const QChar c : joined) {
+        utf16le += char(c.unicode() & 0xFF);
+        utf16le += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() & 0xFF);
+    }
+    EXPECT_TRUE(EncodeLines(lines, TextEncoding::Utf8) == joined.toUtf8());
+    EXPECT_TRUE(EncodeLines(lines, TextEncoding::Utf8Bom) == QByteArray("\xEF\xBB\xBF") + joined.toUtf8());
+    EXPECT_TRUE(EncodeLines(lines, TextEncoding::Utf16LE) == utf16le);
+    EXPECT_TRUE(EncodeLines(lines, TextEncoding::Utf16BE) == utf16be);
+    for (int cp : {1252, 1250, 1251, 932, 936, 4242}) {
+        SCOPED_TRACE(cp);
+        EXPECT_TRUE(EncodeLines(lines, TextEncoding::Ansi, cp) == EncodeAnsi(joined, cp));
+    }
+}
+
 TEST_F(TextFile, FailedSaveReportsAndLeavesNoFile)
 {
     const QString path = dir.filePath(QStringLiteral("missing/folder/out.qif"));
