@@ -223,15 +223,6 @@ int num(QStringView s, int def)
     return value;
 }
 
-// rtl::Trim for a part of a text.
-QStringView trimmed(QStringView s)
-{
-    while (!s.isEmpty() && s.front().unicode() <= 0x20)
-        s = s.sliced(1);
-    while (!s.isEmpty() && s.back().unicode() <= 0x20)
-        s.chop(1);
-    return s;
-}
 
 inline QString from(const QString &s, int position)
 {
@@ -342,21 +333,21 @@ bool windowYear(int written, int &year)
 bool readParts(const DateParts &parts, const PartOrder &order, int &year, int &month, int &day, int &yearWritten,
                TDate &date)
 {
-    const QStringView dayPart = trimmed(parts[order.day]);
+    const QStringView dayPart = rtl::TrimView(parts[order.day]);
     if (dayPart.size() > 2)
         return false;
     day = num(dayPart, 0);
     if (day <= 0)
         return false;
 
-    const QStringView yearPart = trimmed(parts[order.year]);
+    const QStringView yearPart = rtl::TrimView(parts[order.year]);
     if (yearPart.isEmpty())
         return false;
     yearWritten = num(yearPart, 0);
     if (!windowYear(yearWritten, year))
         return false;
 
-    const QStringView monthPart = trimmed(parts[order.month]);
+    const QStringView monthPart = rtl::TrimView(parts[order.month]);
     if (monthPart.isEmpty())
         return false;
     month = num(monthPart, 0);

@@ -21,15 +21,6 @@
 
 namespace {
 
-// rtl::Trim for a part of a line.
-QStringView trimmed(QStringView s)
-{
-    while (!s.isEmpty() && s.front().unicode() <= 0x20)
-        s = s.sliced(1);
-    while (!s.isEmpty() && s.back().unicode() <= 0x20)
-        s.chop(1);
-    return s;
-}
 
 // True when the field code is the one-letter code `letter`.
 bool isCode(QStringView code, char16_t letter)
@@ -47,7 +38,7 @@ struct QIFLine {
 
 QIFLine splitQIFLine(QStringView line)
 {
-    QStringView s = trimmed(line);
+    QStringView s = rtl::TrimView(line);
     if (s.isEmpty())
         return {};
     if (s.startsWith(u'"') && s.size() > 1) {
@@ -61,7 +52,7 @@ QIFLine splitQIFLine(QStringView line)
     if (isCode(code, u'M') || isCode(code, u'!')) {
         const qsizetype colon = whole.indexOf(u':');
         if (colon >= 0)
-            return {code, whole, trimmed(whole.left(colon)), trimmed(whole.mid(colon + 1))};
+            return {code, whole, rtl::TrimView(whole.left(colon)), rtl::TrimView(whole.mid(colon + 1))};
     }
     return {code, whole, {}, whole};
 }
@@ -190,7 +181,7 @@ public:
             return QStringView(m_pendingBase).mid(start);
         }
         const QString &raw = m_list.at(m_index++);
-        const QStringView line = trimmed(raw);
+        const QStringView line = rtl::TrimView(raw);
         if (line.size() > 1 && line.startsWith(u'^')) {
             if (!m_rebuilt) {
                 m_rebuilt = true;

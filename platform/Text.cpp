@@ -18,14 +18,20 @@ inline bool isBlankOrControl(QChar c)
 
 } // namespace
 
-QString Trim(const QString &s)
+QStringView TrimView(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && isBlankOrControl(s[b]))
         ++b;
     while (e > b && isBlankOrControl(s[e - 1]))
         --e;
-    return b == 0 && e == s.size() ? s : s.mid(b, e - b);
+    return s.sliced(b, e - b);
+}
+
+QString Trim(const QString &s)
+{
+    const QStringView t = TrimView(s);
+    return t.size() == s.size() ? s : t.toString();
 }
 
 QString TrimLeft(const QString &s)

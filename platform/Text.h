@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace rtl {
 
 // Removes every character <= U+0020 at both ends.
 QString Trim(const QString &s);
+// The same rule for a part of a text, without copying.
+QStringView TrimView(QStringView s);
 QString TrimLeft(const QString &s);
 QString TrimRight(const QString &s);
 // Only the ASCII letters change.
