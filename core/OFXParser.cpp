@@ -15,7 +15,6 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -166,18 +165,6 @@ struct TransactionValues {
     QString action;
 };
 
-// Removes every character <= U+0020 at both ends, as rtl::Trim does, without
-// copying.
-QStringView trimmedView(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 // Position of the first occurrence of one character at or after the text's
 // head. Remembers how far it has looked, so a text that grows line by line
 // without the character is scanned only once.
@@ -193,7 +180,10 @@ struct CharSearch {
         if (found >= head)
             return found;
         const qsizetype from = std::max(head, scanned);
-        const qsizetype at = text.indexOf(ch, from);
+        // The next bracket is mostly a few characters away: a plain loop beats
+        // the setup of a vectorised search.
+        const auto hit = std::find(text.begin() + from, text.end(), ch);
+        const qsizetype at = hit == text.end() ? -1 : hit - text.begin();
         if (at < 0) {
             scanned = text.size();
             found = -1;
@@ -217,42 +207,28 @@ struct TagInfo {
     Tag tag = Tag::Other;
     bool begins = false; // opens a transaction
     bool ends = false;   // closes a transaction
-    bool pooled = false; // its values often recur
     QString written;     // as it stood in the text
     TagInfo *successor = nullptr; // the tag that followed this one last time
 };
 
-// Hash and equality over views, so that tables of texts are searched without
-// copying the text looked for out of the statement.
-struct TextHash {
+// Tags are short; a plain FNV-1a over the code units is all they need. Both
+// functors take views, so a tag is looked up without copying it out.
+struct TagTextHash {
     using is_transparent = void;
-    std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
+    std::size_t operator()(QStringView s) const noexcept
+    {
+        std::size_t h = 14695981039346656037ull;
+        for (const QChar c : s) {
+            h ^= c.unicode();
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
 };
 
-struct TextEqual {
+struct TagTextEqual {
     using is_transparent = void;
     bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-};
-
-// Texts that recur from transaction to transaction (types, payees, memos) are
-// shared rather than copied each time. Bounded, so a statement of ever new
-// texts cannot grow it without limit.
-class TextPool
-{
-public:
-    QString text(QStringView s)
-    {
-        const auto known = m_texts.find(s);
-        if (known != m_texts.end())
-            return *known;
-        QString copy = s.toString();
-        if (s.size() <= 256 && m_texts.size() < 16384)
-            m_texts.insert(copy);
-        return copy;
-    }
-
-private:
-    std::unordered_set<QString, TextHash, TextEqual> m_texts;
 };
 
 class OFXReader
@@ -343,7 +319,7 @@ private:
                 }
             }
             if (m_started)
-                append(trimmedView(line));
+                append(rtl::TrimView(line));
         }
     }
 
@@ -443,20 +419,15 @@ private:
     QString valueText(QStringView piece)
     {
         if (m_carry.isEmpty())
-            return storedValue(trimmedView(piece));
+            return rtl::TrimView(piece).toString();
         const QStringView carry = std::exchange(m_carry, QStringView());
         if (piece.isEmpty())
-            return storedValue(trimmedView(carry));
+            return rtl::TrimView(carry).toString();
         QString whole;
         whole.reserve(carry.size() + piece.size());
         whole.append(carry);
         whole.append(piece);
-        return storedValue(trimmedView(whole));
-    }
-
-    QString storedValue(QStringView value)
-    {
-        return m_tag->pooled ? m_pool.text(value) : value.toString();
+        return rtl::Trim(whole);
     }
 
     // ---- handling an item ----
@@ -505,7 +476,6 @@ private:
             info.tag = found.value();
         info.begins = beginsTransaction(info.tag, info.text);
         info.ends = endsTransaction(info.tag, info.text);
-        info.pooled = info.tag == Tag::TrnType || info.tag == Tag::Name || info.tag == Tag::Memo;
         return info;
     }
 
@@ -914,8 +884,7 @@ private:
         ++m_count;
         t->SetRow(m_count);
         account->AddTransaction(transaction.release());
-        // The action is set anew when the next transaction begins.
-        m_values = TransactionValues();
+        // The values are cleared when the next transaction begins.
     }
 
     // ---- after the scan ----
@@ -948,7 +917,9 @@ private:
         }
     }
 
-    const QStringList &m_lines;
+    // A shared copy, not a reference: the views being cut point into these
+    // lines, which must stay as they are whatever a callback does to the caller's list.
+    const QStringList m_lines;
     const TLoadCallback &m_load;
     const TImportItemCallback &m_view;
     QString m_fileName;
@@ -983,8 +954,7 @@ private:
     bool m_inBankTarget = false;
     bool m_inLedger = false;
     TransactionValues m_values;
-    std::unordered_map<QString, TagInfo, TextHash, TextEqual> m_tagInfo;
-    TextPool m_pool;
+    std::unordered_map<QString, TagInfo, TagTextHash, TagTextEqual> m_tagInfo;
 
     // security list
     bool m_inSecList = false;
