@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Builds the benchmark in Release, generates statements of 10,000, 100,000 and
+# 1,000,000 transactions in each form and runs one conversion on each.
+# Prints per-phase times, throughput, peak memory and the 1M/100k ratio
+# (linear scaling gives about 10). BENCH_RUNS=N (default 1) keeps the fastest
+# of N runs of each file, which steadies the figures on a busy machine.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=build/bench
+data=bench/data
+counts=(10000 100000 1000000)
+runs=${BENCH_RUNS:-1}
+forms=(sgml xml qif)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_APP=OFF >/dev/null
+cmake --build "$build" --target tarnwick-gen tarnwick-bench >/dev/null
+
+gen="$build/bench/tarnwick-gen"
+drv="$build/bench/tarnwick-bench"
+mkdir -p "$data"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The reader is chosen by extension, so each form gets the one it is known by.
+ext_of() {
+    case "$1" in
+        sgml) echo ofx ;;
+        xml) echo qfx ;;
+        qif) echo qif ;;
+    esac
+}
+
+for form in "${forms[@]}"; do
+    for n in "${counts[@]}"; do
+        "$gen" --form "$form" --count "$n" --out "$data/statement-$form-$n.$(ext_of "$form")"
+    done
+done
+
+results="$tmp/results"
+: >"$results"
+for form in "${forms[@]}"; do
+    for n in "${counts[@]}"; do
+        file="$data/statement-$form-$n.$(ext_of "$form")"
+        bytes=$(stat -c %s "$file")
+        out="$tmp/out-$form-$n.qif"
+        best=""
+        for ((r = 0; r < runs; r++)); do
+            # No write-back of earlier files may compete with the write phase.
+            sync
+            if ! "$drv" --out "$out" "$file" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
+                echo "tarnwick-bench failed on $file:" >&2
+                cat "$tmp/err.txt" >&2
+                exit 1
+            fi
+            rm -f "$out"
+            # One record per run: total, form, n, bytes, then name=value per reported item.
+            record=$(awk -v form="$form" -v n="$n" -v bytes="$bytes" '
+                $1 == "phase" { items = items " " $2 "=" $3; total += $3 }
+                $1 == "transactions" { items = items " @transactions=" $2 }
+                $1 == "peak_rss_kb" { items = items " @peak=" $2 }
+                END { printf "%.6f %s %s %s%s\n", total, form, n, bytes, items }' "$tmp/run.txt")
+            if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+                best=$record
+            fi
+        done
+        echo "${best#* }" >>"$results"
+    done
+done
+
+awk '
+function ratio(a, b) { return (b > 0) ? sprintf("%.1f", a / b) : "-" }
+{
+    form = $1; n = $2; bytes = $3; key = form SUBSEP n
+    forms_seen[form] = 1
+    if (!(form in order)) { order[form] = ++nforms; formname[nforms] = form }
+    counts[form, ++ncount[form]] = n
+    size[key] = bytes
+    total[key] = 0
+    for (i = 4; i <= NF; i++) {
+        split($i, kv, "=")
+        if (kv[1] == "@transactions") txns[key] = kv[2]
+        else if (kv[1] == "@peak") peak[key] = kv[2]
+        else {
+            if (!(kv[1] in phaseidx)) { phaseidx[kv[1]] = ++nphases; phasename[nphases] = kv[1] }
+            t[key, kv[1]] = kv[2]; total[key] += kv[2]
+        }
+    }
+}
+END {
+    hdr = sprintf("%-5s %9s %8s", "form", "N", "file MB")
+    for (p = 1; p <= nphases; p++) hdr = hdr sprintf(" %8s", phasename[p])
+    hdr = hdr sprintf(" %8s %10s %9s %9s %9s", "total s", "tx/s", "peak MB", "KB/tx", "limit/tx")
+    print hdr
+    misses = 0
+    for (f = 1; f <= nforms; f++) {
+        form = formname[f]
+        for (c = 1; c <= ncount[form]; c++) {
+            n = counts[form, c]; key = form SUBSEP n
+            line = sprintf("%-5s %9d %8.1f", form, n, size[key] / 1048576)
+            for (p = 1; p <= nphases; p++) line = line sprintf(" %8.3f", t[key, phasename[p]])
+            kbtx = peak[key] / n
+            limit = 1.5 + 2 * (size[key] / 1024) / n
+            line = line sprintf(" %8.3f %10.0f %9.1f %9.3f %9.3f", total[key], (total[key] > 0 ? txns[key] / total[key] : 0), peak[key] / 1024, kbtx, limit)
+            # Below a million transactions the fixed start-up memory of the process dominates.
+            if (n == 1000000 && kbtx > limit) { line = line "  MEMORY OVER"; misses++ }
+            if (n == 1000000 && total[key] >= 5) { line = line "  SLOW (>=5 s)"; misses++ }
+            if (txns[key] != n) line = line "  (" txns[key] " transactions read)"
+            print line
+        }
+        a = form SUBSEP 1000000; b = form SUBSEP 100000
+        if ((a in total) && (b in total)) {
+            line = sprintf("%-5s %9s %8s", form, "1M/100k", "")
+            worst = 0
+            for (p = 1; p <= nphases; p++) {
+                r = (t[b, phasename[p]] > 0) ? t[a, phasename[p]] / t[b, phasename[p]] : 0
+                if (r > worst) worst = r
+                line = line sprintf(" %8s", ratio(t[a, phasename[p]], t[b, phasename[p]]))
+            }
+            line = line sprintf(" %8s", ratio(total[a], total[b]))
+            if (worst > 12) { line = line "  SUPERLINEAR (>12)"; misses++ }
+            print line
+        }
+    }
+    print ""
+    print "Targets: 1,000,000 transactions under 5 s per form; every phase 1M/100k <= 12;"
+    print "peak memory below 1.5 KB per transaction plus twice the input file (limit/tx)."
+    print (misses ? misses " target(s) missed." : "All targets met.")
+}' "$results"
