@@ -52,47 +52,57 @@ bool isDigit(QChar c)
 }
 
 // Reads a plain decimal number: an optional minus, digits, and at most one
-// point followed by digits, nothing around. Every rule of the general road
-// leaves such a text as it is, and converts it as this does.
+// point followed by digits, nothing around. With a decimal point setting the
+// digits before the point may be grouped by commas, 1 to 3 digits and then
+// exactly 3 per group, as in "-1,234,567.89"; a point must then follow. Every
+// rule of the general road leaves such a text as it is, apart from dropping the
+// commas, and converts it as this does.
 bool readPlainNumber(QStringView s, double &value)
 {
     const QChar DS = rtl::formatSettings().DecimalSeparator;
     if (DS != u'.' && DS != u',')
         return false;
     char text[kMaxAmountTextLength + 1];
+    qsizetype n = 0; // characters in `text`
     qsizetype i = 0;
-    if (i < s.size() && s[i] == u'-')
-        text[i++] = '-';
-    const qsizetype firstDigit = i;
-    qsizetype point = -1;
+    if (i < s.size() && s[i] == u'-') {
+        text[n++] = '-';
+        ++i;
+    }
+    const qsizetype firstDigit = n;
+    qsizetype point = -1; // place of the point in `text`
+    qsizetype run = 0;    // digits since the start or the last comma
+    bool grouped = false;
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (c == u'.' && point < 0 && i > firstDigit)
-            point = i;
-        else if (!isDigit(c))
+        if (isDigit(c)) {
+            text[n++] = char(c.unicode());
+            ++run;
+        } else if (point >= 0) {
             return false;
-        text[i] = char(c.unicode());
+        } else if (c == u',') {
+            if (DS != u'.' || run < 1 || run > 3 || (grouped && run != 3))
+                return false;
+            grouped = true;
+            run = 0;
+        } else if (c == u'.') {
+            if (run == 0 || (grouped && run != 3))
+                return false;
+            point = n;
+            text[n++] = '.';
+        } else {
+            return false;
+        }
     }
-    if (i == firstDigit || point == i - 1)
+    if (n == firstDigit || point == n - 1 || (grouped && point < 0))
         return false;
-    const auto [ptr, ec] = std::from_chars(text, text + i, value);
-    return ec == std::errc() && ptr == text + i;
+    const auto [ptr, ec] = std::from_chars(text, text + n, value);
+    return ec == std::errc() && ptr == text + n;
 }
 
-bool recognise(const QString &s, double &Value, bool Strict)
+// The general road alone; `s` is at most kMaxAmountTextLength long.
+bool recogniseGenerally(const QString &s, double &Value, bool Strict)
 {
-    if (s.size() > kMaxAmountTextLength)
-        return false;
-
-    // Statements mostly hold plain numbers.
-    double plain = 0;
-    if (readPlainNumber(s, plain)) {
-        if (plain > kMaxAmount)
-            return false;
-        Value = plain;
-        return true;
-    }
-
     QString t = rtl::UpperCase(rtl::Trim(s));
 
     const bool parentheses = t.contains(u'(') && t.contains(u')');
@@ -217,13 +227,29 @@ bool recognise(const QString &s, double &Value, bool Strict)
     return true;
 }
 
-} // namespace
+// `whole` is `s` as a QString when the caller has one, so that the general
+// road needs no copy of it.
+bool recognise(QStringView s, const QString *whole, double &Value, bool Strict, bool generally)
+{
+    if (s.size() > kMaxAmountTextLength)
+        return false;
 
-bool TryConvertAmount(const QString &s, double &Value, bool Strict)
+    // Statements mostly hold plain numbers.
+    double plain = 0;
+    if (!generally && readPlainNumber(s, plain)) {
+        if (plain > kMaxAmount)
+            return false;
+        Value = plain;
+        return true;
+    }
+    return recogniseGenerally(whole ? *whole : s.toString(), Value, Strict);
+}
+
+bool tryConvert(QStringView s, const QString *whole, double &Value, bool Strict, bool generally)
 {
     Value = 0;
     try {
-        if (recognise(s, Value, Strict))
+        if (recognise(s, whole, Value, Strict, generally))
             return true;
     } catch (...) {
     }
@@ -231,7 +257,31 @@ bool TryConvertAmount(const QString &s, double &Value, bool Strict)
     return false;
 }
 
+} // namespace
+
+bool TryConvertAmount(const QString &s, double &Value, bool Strict)
+{
+    return tryConvert(s, &s, Value, Strict, false);
+}
+
+bool TryConvertAmount(QStringView s, double &Value, bool Strict)
+{
+    return tryConvert(s, nullptr, Value, Strict, false);
+}
+
+bool TryConvertAmountGenerally(const QString &s, double &Value, bool Strict)
+{
+    return tryConvert(s, &s, Value, Strict, true);
+}
+
 double ConvertAmount(const QString &s)
+{
+    double v = 0;
+    TryConvertAmount(s, v, false);
+    return v;
+}
+
+double ConvertAmount(QStringView s)
 {
     double v = 0;
     TryConvertAmount(s, v, false);

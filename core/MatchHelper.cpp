@@ -27,12 +27,23 @@ bool isAscii(QStringView s)
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+bool isStripped(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return kStrippedAscii[u];
+    return std::find(std::begin(kStrippedChars), std::end(kStrippedChars), u) != std::end(kStrippedChars);
+}
+
 // Any text: full Unicode upper-casing, which may change the length.
 QString normaliseAnyText(const QString &s)
 {
-    QString t = s;
-    for (char16_t c : kStrippedChars)
-        t.remove(QChar(c));
+    QString t(s.size(), Qt::Uninitialized);
+    QChar *out = t.data();
+    for (const QChar c : s)
+        if (!isStripped(c))
+            *out++ = c;
+    t.truncate(out - t.constData());
     // Keeps "payment sent" from reading as "paymentsent" once blanks are gone.
     if (t.contains(QLatin1StringView("payment s"), Qt::CaseInsensitive))
         t = rtl::StringReplace(t, QStringLiteral("payment s"), QStringLiteral("payment_s"),
@@ -81,16 +92,19 @@ QString normalise(const QString &s)
 }
 
 // The first character of normalise(s) where it is known without normalising:
-// in ASCII text, the first one neither stripped nor blank, upper-cased (the
+// the first character neither stripped nor blank, when it is ASCII, upper-cased
+// (upper-casing maps an ASCII character to one ASCII character, and the
 // "payment s" rule changes no first character). A null QChar for a text that
 // normalises to nothing.
 std::optional<QChar> firstNormalisedChar(QStringView s)
 {
-    if (!isAscii(s))
-        return std::nullopt;
-    for (const QChar c : s)
-        if (!kStrippedAscii[c.unicode()] && c != u' ')
-            return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
+    for (const QChar c : s) {
+        if (c == u' ' || isStripped(c))
+            continue;
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
+    }
     return QChar();
 }
 
@@ -143,24 +157,40 @@ bool passes(const QString &text, const QString &keyword, bool HasToBeExact, bool
 
 } // namespace
 
+QString TMatchHelper::Normalise(const QString &s)
+{
+    return normalise(s);
+}
+
+bool TMatchHelper::MayStartWith(const QString &s, const QString &MatchesAsString)
+{
+    // Most texts begin with a character that no keyword begins with.
+    const std::optional<QChar> first = firstNormalisedChar(s);
+    return !first || anyKeywordBeginsWith(keywordsFor(MatchesAsString), *first);
+}
+
+bool TMatchHelper::MatchNormalised(const QString &normalised, const QString &MatchesAsString, bool HasToBeExact,
+                                   bool HastoStartWith)
+{
+    const QStringList &keywords = keywordsFor(MatchesAsString);
+    return std::any_of(keywords.begin(), keywords.end(), [&](const QString &keyword) {
+        return passes(normalised, keyword, HasToBeExact, HastoStartWith);
+    });
+}
+
 bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact, bool HastoStartWith,
                          const QString &ExtraValue)
 {
-    const QStringList &keywords = keywordsFor(MatchesAsString);
-    // Most texts begin with a character that no keyword begins with.
-    if (HastoStartWith && !HasToBeExact && ExtraValue.isEmpty()) {
-        const std::optional<QChar> first = firstNormalisedChar(s);
-        if (first && !anyKeywordBeginsWith(keywords, *first))
-            return false;
-    }
+    if (HastoStartWith && !HasToBeExact && ExtraValue.isEmpty() && !MayStartWith(s, MatchesAsString))
+        return false;
 
     const QString text = normalise(s);
-    for (const QString &keyword : keywords)
-        if (passes(text, keyword, HasToBeExact, HastoStartWith))
-            return true;
+    if (MatchNormalised(text, MatchesAsString, HasToBeExact, HastoStartWith))
+        return true;
 
     if (ExtraValue.isEmpty())
         return false;
+    const QStringList &keywords = keywordsFor(MatchesAsString);
     const QString extra = rtl::AnsiUpperCase(ExtraValue);
     if (!extra.isEmpty() && !keywords.contains(extra, Qt::CaseInsensitive))
         return passes(text, extra, HasToBeExact, HastoStartWith);

@@ -17,6 +17,15 @@ public:
     static bool Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact, bool HastoStartWith,
                       const QString &ExtraValue = QString());
 
+    // The text as Match compares it, for testing one text against several lists.
+    static QString Normalise(const QString &s);
+    // False when no keyword of the list can match at the start of `s`, decided
+    // without normalising where possible; true does not mean a match.
+    static bool MayStartWith(const QString &s, const QString &MatchesAsString);
+    // Match without `ExtraValue`, for a text already passed through Normalise.
+    static bool MatchNormalised(const QString &normalised, const QString &MatchesAsString, bool HasToBeExact,
+                                bool HastoStartWith);
+
     // Index of the longest line of `list` that matches, -1 when none. Lines held
     // by `ExcludeList` (nullptr for none) or matching `NegativeMatch` are
     // skipped; unless `dry`, the line found is appended to `ExcludeList`.

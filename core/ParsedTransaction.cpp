@@ -702,13 +702,26 @@ void TParsedTransaction::RegisterSecurityByName()
     SetSecurityType(security->TypeID);
 }
 
+namespace {
+
+const TSecurity *securityById(const TSecurityList &registry, const QString &type, const QString &id)
+{
+    const int index = registry.IndexOf(type + QLatin1Char(':') + id);
+    return index >= 0 ? registry.Objects(index) : nullptr;
+}
+
+} // namespace
+
 void TParsedTransaction::PopulateSecurityById()
 {
     const TSecurityList *registry = SecuritiesIfExists();
     if (!registry || SecurityID().isEmpty())
         return;
-    const int index = registry->IndexOf(SecurityType() + QLatin1Char(':') + SecurityID());
-    const TSecurity *security = index >= 0 ? registry->Objects(index) : nullptr;
+    PopulateFromSecurity(securityById(*registry, SecurityType(), SecurityID()));
+}
+
+void TParsedTransaction::PopulateFromSecurity(const TSecurity *security)
+{
     if (!security)
         return;
     // Filled in place: completing a record from the registry is not an edit.
@@ -1029,10 +1042,22 @@ void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards)
 
 void TParsedAccount::PopulateSecurities()
 {
-    if (!SecuritiesIfExists())
+    const TSecurityList *registry = SecuritiesIfExists();
+    if (!registry)
         return;
-    for (TParsedTransaction *T : FTransactions)
-        T->PopulateSecurityById();
+    // As PopulateSecurityById for each transaction. Many transactions name the
+    // same few securities, so each type and id is looked up once per pass; the
+    // registry does not change meanwhile.
+    QHash<std::pair<QString, QString>, const TSecurity *> found;
+    for (TParsedTransaction *T : FTransactions) {
+        if (!T->FRare || T->FRare->SecurityID.isEmpty())
+            continue;
+        std::pair<QString, QString> key(T->FRare->SecurityType, T->FRare->SecurityID);
+        auto it = found.constFind(key);
+        if (it == found.constEnd())
+            it = found.insert(key, securityById(*registry, key.first, key.second));
+        T->PopulateFromSecurity(it.value());
+    }
 }
 
 TParsedAccount *TParsedAccount::AssignParentAccount(const QString &anAccountLabel, const QString &AFileName)

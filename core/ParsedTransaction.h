@@ -314,6 +314,8 @@ private:
     struct TRareFields;
     struct TSeldomFields;
     TRareFields &Rare();
+    // Copies the name and ticker of `security` (nullptr: nothing).
+    void PopulateFromSecurity(const TSecurity *security);
     TSeldomFields &Seldom();
     const TSeldomFields *SeldomIfExists() const;
     void DetachFromLists();

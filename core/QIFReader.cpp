@@ -390,7 +390,7 @@ private:
         else if (code == u"E")
             m_category->SetCategoryType(QStringLiteral("E"));
         else if (code == u"B")
-            m_category->SetBudget(ConvertAmount(m_line.value.toString()));
+            m_category->SetBudget(ConvertAmount(m_line.value));
         else if (code == u"T")
             m_category->SetTax(true);
         else if (code == u"R")
@@ -520,13 +520,10 @@ private:
         }
     }
 
-    // The amount a value reads as. The text is only read, so it is copied into
-    // a buffer whose room is reused from line to line.
+    // The amount a value reads as, read in place.
     double amountOf(QStringView value)
     {
-        m_amountText.resize(0);
-        m_amountText.append(value);
-        return ConvertAmount(m_amountText);
+        return ConvertAmount(value);
     }
 
     static void setAmount(TParsedTransaction *T, double a)
@@ -651,7 +648,6 @@ private:
     int m_categoryCount = 0;
     RecentTexts m_recent; // values kept in the records
     QString m_dateText;   // a date without its blanks
-    QString m_amountText; // an amount being read
 
     // The line being read: views into the caller's list (which, as for the
     // cursor, the callbacks leave alone) or into the cursor's own copy.

@@ -54,9 +54,16 @@ void TParsedTransaction::EnhanceMemo()
     // Written to the fields directly: the transaction is not marked touched and
     // the payee mapped for output stays as read.
     // A payee equal to a phrase also starts with it, so the exact test is only
-    // needed once the payee is known to start with one.
-    const bool payeeStartsWithPhrase = TMatchHelper::Match(FPayee, genericPhrases(), false, true, QString());
-    if (payeeStartsWithPhrase && TMatchHelper::Match(FPayee, genericPhrases(), true, true, QString())) {
+    // needed once the payee is known to start with one; the payee is normalised
+    // once for both tests, and only when its first character allows a match.
+    bool payeeStartsWithPhrase = false;
+    bool payeeIsPhrase = false;
+    if (TMatchHelper::MayStartWith(FPayee, genericPhrases())) {
+        const QString payee = TMatchHelper::Normalise(FPayee);
+        payeeStartsWithPhrase = TMatchHelper::MatchNormalised(payee, genericPhrases(), false, true);
+        payeeIsPhrase = payeeStartsWithPhrase && TMatchHelper::MatchNormalised(payee, genericPhrases(), true, true);
+    }
+    if (payeeIsPhrase) {
         FPayee = FMemo;
     } else if (payeeStartsWithPhrase && !FMemo.isEmpty() && FPayee != FMemo) {
         QString memo = FMemo + u' ' + FPayee;

@@ -172,6 +172,64 @@ TEST_F(AmountHelperTest, PlainNumbersReadAsWithAnyOtherText)
     }
 }
 
+// `digits` with a comma before every `size` digits, counted from the right.
+QString grouped(const QString &digits, int size)
+{
+    QString out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % size == 0)
+            out += u',';
+        out += digits[i];
+    }
+    return out;
+}
+
+TEST_F(AmountHelperTest, GroupedNumbersReadAsByTheGeneralRules)
+{
+    QStringList texts;
+    const char16_t *const integers[] = {u"0",       u"7",         u"12",         u"123",           u"1234",
+                                        u"12345",   u"123456",    u"1234567",    u"12345678",      u"000123",
+                                        u"0001234", u"999999999", u"999999999999", u"1000000000000",
+                                        u"12345678901234567890"};
+    const char16_t *const fractions[] = {u"", u".", u".5", u".05", u".99", u".123", u".4567", u".5.5", u",5"};
+    for (const char16_t *digits : integers) {
+        const QString d = QString::fromUtf16(digits);
+        const QString forms[] = {d,
+                                 grouped(d, 3),
+                                 grouped(d, 2),
+                                 grouped(d, 4),
+                                 u',' + grouped(d, 3),
+                                 grouped(d, 3) + u',',
+                                 grouped(d, 3).replace(u',', QStringLiteral(",,"))};
+        for (const QString &form : forms)
+            for (const char16_t *fraction : fractions)
+                for (const char16_t *sign : {u"", u"-", u"+", u"--"})
+                    texts << QString::fromUtf16(sign) + form + QString::fromUtf16(fraction);
+    }
+    for (const char16_t *t : {u"1,23.45", u"1234,567.8", u",123.45", u"1,234", u"1,234,5.6", u"-12,345,678.90",
+                              u"1,234.56-", u"(1,234.56)", u"1,234.56 ", u" 1,234.56", u"1,234.5E1", u"1,234.56CR",
+                              u"1,234.", u"-,123.45", u"1,,234.5", u"1,234,.5", u"999,999,999,999.99",
+                              u"999,999,999,999.991", u"-0,000.00", u"0,000.0000"})
+        texts << QString::fromUtf16(t);
+
+    for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
+        rtl::ScopedSetting<QChar> ds(rtl::formatSettings().DecimalSeparator, decimal);
+        for (const QString &text : texts) {
+            SCOPED_TRACE(QStringLiteral("'%1' with DS '%2'").arg(text, decimal).toStdString());
+            for (const bool strict : {false, true}) {
+                double quick = 42, general = 42, viewed = 42;
+                const bool ok = TryConvertAmountGenerally(text, general, strict);
+                EXPECT_EQ(TryConvertAmount(text, quick, strict), ok);
+                EXPECT_EQ(TryConvertAmount(QStringView(text), viewed, strict), ok);
+                EXPECT_EQ(quick, general);
+                EXPECT_EQ(std::signbit(quick), std::signbit(general));
+                EXPECT_EQ(viewed, general);
+                EXPECT_EQ(std::signbit(viewed), std::signbit(general));
+            }
+        }
+    }
+}
+
 TEST(AmountFormatTest, PatternHasRequestedDecimalsUpToThirteen)
 {
     EXPECT_EQ(PrepareAmountFormat(2), QStringLiteral("0.00;-0.00"));

@@ -109,6 +109,42 @@ TEST(MatchHelperTest, AsciiTextsMatchAsAnyOtherText)
     }
 }
 
+TEST(MatchHelperTest, ShortcutsAgreeWithMatch)
+{
+    // Normalise with MatchNormalised, and the early rejection of MayStartWith,
+    // must give Match's answers, for ASCII and other texts alike.
+    const QString lists[] = {kMerchants, QStringLiteral("\"DEBIT CARD PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\""),
+                             QStringLiteral("\"PAYMENT_SENT\",\"\u00C9TOILE\",\"SS\""), QStringLiteral("\"FOO\","),
+                             QStringLiteral(",,")};
+    const char16_t *const texts[] = {u"",
+                                     u"  \u20AC ",
+                                     u"Starbucks #1234",
+                                     u"\u20AC debit card purchase",
+                                     u"\u00A3(pos) purchase \u00E9",
+                                     u"bill payment \u00DC",
+                                     u"M\u00DCLLER B\u00C4CKEREI",
+                                     u"\u00E9toile",
+                                     u" \u00AE\u00E9toile",
+                                     u"\u00DFtra\u00DFe",
+                                     u"payment sent \u00E9",
+                                     u"foo\u00E9",
+                                     u"x"};
+    for (const QString &list : lists) {
+        for (const char16_t *t : texts) {
+            const QString text = QString::fromUtf16(t);
+            SCOPED_TRACE(QStringLiteral("'%1' against %2").arg(text, list).toStdString());
+            const QString normalised = TMatchHelper::Normalise(text);
+            for (const bool exact : {false, true})
+                for (const bool start : {false, true})
+                    EXPECT_EQ(TMatchHelper::MatchNormalised(normalised, list, exact, start),
+                              TMatchHelper::Match(text, list, exact, start));
+            if (!TMatchHelper::MayStartWith(text, list)) {
+                EXPECT_FALSE(TMatchHelper::MatchNormalised(normalised, list, false, true));
+            }
+        }
+    }
+}
+
 TEST(MatchHelperTest, ListsAlternatingBetweenCallsStayCorrect)
 {
     // Repeated calls with changing lists must not mix their keywords.

@@ -177,3 +177,29 @@ TEST(Securities, RegisterSecurityByName)
     }
     EXPECT_EQ(entry(QStringLiteral("BETA"))->Name, QStringLiteral("Beta"));
 }
+
+TEST(Securities, AccountPassAgreesWithEachTransactionAlone)
+{
+    RegisterSecurityLookup(QStringLiteral("P1"), QStringLiteral("CUSIP"), QStringLiteral("Pass One"), QStringLiteral("P1T"));
+    RegisterSecurityLookup(QStringLiteral("P2"), QStringLiteral("ISIN"), QStringLiteral("Pass Two"), QString());
+    // Repeated keys, keys differing only in case, unknown keys and no id at all.
+    const char *const keys[][2] = {{"CUSIP", "P1"}, {"ISIN", "P2"}, {"cusip", "p1"}, {"CUSIP", "P1"}, {"ISIN", "P1"},
+                                   {"", "P2"},      {"ISIN", ""},   {"isin", "P2"},  {"CUSIP", "P1"}, {"", ""}};
+    auto *account = new TParsedAccount(QString());
+    for (const auto &key : keys) {
+        SCOPED_TRACE(std::string(key[0]) + ':' + key[1]);
+        auto *inPass = new TParsedTransaction(account);
+        TParsedTransaction alone;
+        for (TParsedTransaction *t : {inPass, &alone}) {
+            t->SetSecurityType(QString::fromUtf8(key[0]));
+            t->SetSecurityID(QString::fromUtf8(key[1]));
+            t->SetTicker(QStringLiteral("OLD"));
+            t->SetNotTouched();
+        }
+        alone.PopulateSecurityById();
+        account->PopulateSecurities();
+        EXPECT_EQ(inPass->SecurityName(), alone.SecurityName());
+        EXPECT_EQ(inPass->Ticker(), alone.Ticker());
+        EXPECT_FALSE(inPass->isTouched());
+    }
+}
