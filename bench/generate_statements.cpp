@@ -519,6 +519,24 @@ void invTran(Ofx &x, const InvTxn &t, long long &fitid, const char *memo)
     x.close("INVTRAN");
 }
 
+// The body shared by purchases and sales: <INVBUY> or <INVSELL>.
+void trade(Ofx &x, const InvTxn &t, long long &fitid, const char *aggregate, const char *memo)
+{
+    x.open(aggregate);
+    invTran(x, t, fitid, memo);
+    secId(x, *t.sec);
+    x.fixed("UNITS", t.unitsMicros, 6);
+    x.fixed("UNITPRICE", t.priceMicros, 6);
+    if (t.commissionCents)
+        x.money("COMMISSION", t.commissionCents);
+    if (t.feesCents)
+        x.money("FEES", t.feesCents);
+    x.money("TOTAL", t.totalCents);
+    x.value("SUBACCTSEC", "CASH");
+    x.value("SUBACCTFUND", "CASH");
+    x.close(aggregate);
+}
+
 void investStatement(Ofx &x, Rng &r, long long count, long long &fitid)
 {
     x.open("INVSTMTTRNRS");
@@ -541,38 +559,14 @@ void investStatement(Ofx &x, Rng &r, long long count, long long &fitid)
         case InvKind::BuyMf: {
             bool mf = t.kind == InvKind::BuyMf;
             x.open(mf ? "BUYMF" : "BUYSTOCK");
-            x.open("INVBUY");
-            invTran(x, t, fitid, mf ? "MUTUAL FUND PURCHASE" : "BOUGHT");
-            secId(x, *t.sec);
-            x.fixed("UNITS", t.unitsMicros, 6);
-            x.fixed("UNITPRICE", t.priceMicros, 6);
-            if (t.commissionCents)
-                x.money("COMMISSION", t.commissionCents);
-            if (t.feesCents)
-                x.money("FEES", t.feesCents);
-            x.money("TOTAL", t.totalCents);
-            x.value("SUBACCTSEC", "CASH");
-            x.value("SUBACCTFUND", "CASH");
-            x.close("INVBUY");
+            trade(x, t, fitid, "INVBUY", mf ? "MUTUAL FUND PURCHASE" : "BOUGHT");
             x.value("BUYTYPE", "BUY");
             x.close(mf ? "BUYMF" : "BUYSTOCK");
             break;
         }
         case InvKind::Sell:
             x.open("SELLSTOCK");
-            x.open("INVSELL");
-            invTran(x, t, fitid, "SOLD");
-            secId(x, *t.sec);
-            x.fixed("UNITS", t.unitsMicros, 6);
-            x.fixed("UNITPRICE", t.priceMicros, 6);
-            if (t.commissionCents)
-                x.money("COMMISSION", t.commissionCents);
-            if (t.feesCents)
-                x.money("FEES", t.feesCents);
-            x.money("TOTAL", t.totalCents);
-            x.value("SUBACCTSEC", "CASH");
-            x.value("SUBACCTFUND", "CASH");
-            x.close("INVSELL");
+            trade(x, t, fitid, "INVSELL", "SOLD");
             x.value("SELLTYPE", "SELL");
             x.close("SELLSTOCK");
             break;
