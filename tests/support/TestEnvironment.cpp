@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "DateTime.h"
+#include "TextCodec.h"
 #include "UnitLifecycle.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,15 @@ namespace {
 class UnitLifecycleListener : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo &) override { UnitLifecycle::initializeCoreUnits(); }
-    void OnTestEnd(const ::testing::TestInfo &) override { UnitLifecycle::finalizeCoreUnits(); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        UnitLifecycle::finalizeCoreUnits();
+        // A test that pinned the clock or chose a code page leaves none of it behind.
+        rtl::setClock({});
+        rtl::setTickCounter({});
+        rtl::setUtcOffsetProvider({});
+        rtl::setAnsiCodePage(0);
+    }
 };
 } // namespace
 
