@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Unit state
@@ -103,10 +104,13 @@ void finalize()
     delete gSecurities;
     gSecurities = nullptr;
     if (gParsedAccounts) {
-        // Last created first; each one takes its remaining transactions with it.
+        // Last created first; each one takes its remaining transactions with it
+        // and, once they have ended, leaves the list itself.
         while (!gParsedAccounts->isEmpty()) {
-            TParsedAccount *account = gParsedAccounts->takeLast();
+            TParsedAccount *account = gParsedAccounts->last();
             delete account;
+            if (!gParsedAccounts->isEmpty() && gParsedAccounts->last() == account)
+                gParsedAccounts->removeLast();
         }
         delete gParsedAccounts;
         gParsedAccounts = nullptr;
@@ -278,8 +282,13 @@ TParsedTransaction::TParsedTransaction(const QString &anAccountLabel, const QStr
 TParsedTransaction::~TParsedTransaction()
 {
     // The split parts are not owned: they stay in their account.
-    if (FAccount)
-        FAccount->RemoveTransaction(this);
+    if (FAccount) {
+        // Cleared first, so the account does not note this one as still naming it.
+        TParsedAccount *account = std::exchange(FAccount, nullptr);
+        account->RemoveTransaction(this);
+        if (!account->FDropped.isEmpty())
+            account->FDropped.remove(this);
+    }
     DetachFromLists();
 }
 
@@ -297,6 +306,8 @@ void TParsedTransaction::DetachFromLists()
 
 void TParsedTransaction::DestroyButKeepAccount()
 {
+    if (FAccount)
+        FAccount->FDropped.remove(this);
     FAccount = nullptr;
     delete this;
 }
@@ -772,8 +783,26 @@ TParsedAccount::~TParsedAccount()
     // Each entry leaves the list before it is destroyed, so a transaction that
     // names another account (or none) can neither stall this loop nor be
     // destroyed twice.
+    // Removing them one by one from the back leaves the range over the first
+    // transaction alone (or as it stood, when there was only one).
+    SettleDateRange();
+    const bool several = FTransactions.Count() > 1;
+    const TDate firstDate = several ? FTransactions.First()->FDate : 0;
+    FEnding = true;
     while (TParsedTransaction *T = TakeLast())
         delete T;
+    // Taken out of the list by a caller but still naming this account: they
+    // must not keep pointing at it.
+    for (TParsedTransaction *T : std::as_const(FDropped))
+        if (T->FAccount == this)
+            T->FAccount = nullptr;
+    FDropped.clear();
+    if (several) {
+        FMinDate = 0;
+        FMaxDate = 0;
+        FoldDate(firstDate);
+    }
+    FRangePending = false;
 
     if (gParsedAccounts) {
         // Accounts mostly end last-created first (an empty statement right
@@ -918,6 +947,8 @@ void TParsedAccount::AddTransaction(TParsedTransaction *T)
 {
     if (!T || FTransactions.Contains(T))
         return;
+    if (T->FAccount)
+        T->FAccount->FDropped.remove(T);
     Append(T);
     T->FAccount = this;
     UpdateMinMaxDateForTransaction(T);
@@ -925,12 +956,20 @@ void TParsedAccount::AddTransaction(TParsedTransaction *T)
 
 void TParsedAccount::RemoveTransaction(TParsedTransaction *T)
 {
-    if (!T)
+    if (FEnding)
         return;
     // Taking out the last entry keeps the range as it stands.
     if (FTransactions.Count() == 1)
         SettleDateRange();
-    if (!Unlist(T) || !HasTransactions())
+    if (T) {
+        Unlist(T);
+        // The caller replaces or drops T's account; until then this account
+        // must know of T, so that its end does not leave T pointing at it.
+        if (T->FAccount == this)
+            FDropped.insert(T);
+    }
+    // Whether or not T was listed, the range is worked out anew over what remains.
+    if (!HasTransactions())
         return;
     if (FUnindexed > 0) {
         RefreshMinMaxDate();

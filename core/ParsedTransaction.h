@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -501,6 +502,10 @@ private:
 
     // Entries listed here whose position is kept by another account's list.
     int FUnindexed = 0;
+    // The destructor is taking out and destroying the listed transactions.
+    bool FEnding = false;
+    // Transactions that still name this account after RemoveTransaction.
+    QSet<TParsedTransaction *> FDropped;
 };
 
 // The process-wide list of existing accounts, in creation order; it does not

@@ -89,6 +89,17 @@ const AmountCase kAmountCases[] = {
     {u"12.50", u',', true, 12.5},
     {u"12,50 \u20AC", u',', true, 12.5},
     {u"-1 234,56", u',', true, -1234.56},
+    // Marks in front, trailing signs after a decimal comma, doubled commas.
+    {u"DR 12.50", u'.', true, 12.5},
+    {u"CR12", u'.', true, 12},
+    {u"12CR50", u'.', false, 0},
+    {u"12,50-", u'.', true, -12.5},
+    {u"(1.234,56)", u'.', true, -1234.56},
+    {u"5 -", u'.', true, -5},
+    {u"1,,5", u'.', true, 1.5},
+    {u"1,2,3", u'.', true, 123},
+    {u"12 345,67", u'.', true, 12345.67},
+    {u"1.5.", u'.', false, 0},
 };
 
 class AmountHelperTest : public ::testing::Test

@@ -82,6 +82,14 @@ const DateCase kDateCases[] = {
     {u"31 d\u00E9cembre 2018", "m/d/y", 2018, 12, 31},
     {u"3rd May 2018", "m/d/y", 2018, 5, 3},
     {u"22nd Jan 2018", "m/d/y", 2018, 1, 22},
+    {u"2nd Dec 2018", "m/d/y", 2018, 12, 2, kKeep},
+    {u"Oct 1st 2018", "m/d/y", 2018, 10, 1, kKeep},
+    {u"Aug 21st 2018", "d/m/y", 2018, 8, 21, QStringLiteral("m/d/y")},
+    {u"4. M\u00E4rz 2018", "m/d/y", 2018, 3, 4},
+    // "JUIN" reads as June, which has 30 days.
+    {u"31 JUIN 2018", "m/d/y", 0, 0, 0},
+    {u"31 12 2018", "m/d/y", 0, 0, 0},
+    {u"12 31 2018", "m/d/y", 2018, 12, 31},
     // Apostrophe years.
     {u"12/31'2018", "m/d/y", 2018, 12, 31},
     {u"12/31'18", "m/d/y", 2018, 12, 31},

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "ParsedTransaction.h"
 #include "TestEnvironment.h"
+#include "Text.h"
 #include "TextCodec.h"
 #include "TextFile.h"
 #include "UnitLifecycle.h"
@@ -13,6 +14,7 @@
 
 #include <ostream>
 #include <cmath>
+#include <random>
 #include <vector>
 
 // Readable failure messages for Qt texts.
@@ -820,4 +822,50 @@ TEST_F(OFXParserTest, ParseFileReadsUtf8AndFallsBackToTheAnsiCodePage)
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     EXPECT_EQ(TOFXParser::ParseFile(emptyPath, load, view), 0);
+}
+
+// However the reading of date texts is sped up, it gives what reading the
+// fields one by one as plain numbers gives.
+TEST_F(OFXParserTest, OFXStrToDateAgreesWithAPlainReading)
+{
+    auto plain = [](const QString &s) -> TDate {
+        QString text = s;
+        const qsizetype bracket = text.indexOf(u'[');
+        if (bracket >= 0)
+            text.truncate(bracket);
+        int msec = 0;
+        const qsizetype dot = text.indexOf(u'.');
+        if (dot >= 0) {
+            double fraction = 0;
+            if (rtl::TryStrToFloat(text.mid(dot), fraction) && fraction >= 0 && fraction < 1)
+                msec = int(1000 * fraction);
+            text.truncate(dot);
+        }
+        const int year = rtl::StrToIntDef(rtl::Copy(text, 1, 4), 0);
+        const int month = rtl::StrToIntDef(rtl::Copy(text, 5, 2), 0);
+        const int day = rtl::StrToIntDef(rtl::Copy(text, 7, 2), 0);
+        const int hour = rtl::StrToIntDef(rtl::Copy(text, 9, 2), 0);
+        const int minute = rtl::StrToIntDef(rtl::Copy(text, 11, 2), 0);
+        const int second = rtl::StrToIntDef(rtl::Copy(text, 13, 2), 0);
+        TDate d = 0, t = 0;
+        if (!rtl::TryEncodeDate(year, month, day, d) || !rtl::TryEncodeTime(hour, minute, second, msec, t))
+            return 0;
+        return rtl::EncodeDateTime(year, month, day, hour, minute, second, msec);
+    };
+    const QStringList pieces = {"2018", "20", "01", "02", "12", "29", "30", "45", "59", "60", "9", "0", ".",
+                                ".250", ".5", "[", "-5:EST]", "+", "-", " ", "x", "e3", "$1", "1999"};
+    std::mt19937 rng(7);
+    for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
+        rtl::formatSettings().DecimalSeparator = decimal;
+        for (int round = 0; round < 20000; ++round) {
+            QString s;
+            const int n = std::uniform_int_distribution<int>(0, 8)(rng);
+            for (int i = 0; i < n; ++i)
+                s += pieces[std::uniform_int_distribution<int>(0, int(pieces.size()) - 1)(rng)];
+            SCOPED_TRACE(s.toStdString());
+            EXPECT_EQ(TOFXParser::OFXStrToDate(s), plain(s));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
 }

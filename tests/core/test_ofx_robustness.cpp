@@ -2,6 +2,7 @@
 
 #include "ParsedTransaction.h"
 #include "TestEnvironment.h"
+#include "Text.h"
 #include "TextFile.h"
 #include "UnitLifecycle.h"
 
@@ -257,6 +258,226 @@ TEST(OFXRobustness, RandomAndMutatedStatements)
         SCOPED_TRACE(round);
         freshModel();
         readAndCheck(linesOf(text), &rng);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+namespace {
+
+// What a plain, unoptimised reading of a text gives for the few tags used
+// below: the progress of every scanning pass, the rows of every account in
+// creation order, and the memo and name of every transaction in row order.
+struct PlainReading {
+    std::vector<int> passes;
+    std::vector<std::vector<int>> accountRows;
+    std::vector<std::pair<QString, QString>> memoAndName;
+};
+
+PlainReading readPlainly(const QStringList &lines)
+{
+    PlainReading out;
+    QString buffer, tag, value, memo, name;
+    bool moreLines = true, needText = true, started = false, handleAgain = false;
+    bool tagPresent = false, valuePresent = false, inStatement = false, inTransaction = false;
+    qsizetype next = 0;
+    int count = 0;
+    int current = -1; // index into accounts, or none
+    std::vector<std::vector<int>> accounts;
+    std::vector<bool> alive;
+
+    auto createAccount = [&] {
+        accounts.emplace_back();
+        alive.push_back(true);
+        current = int(accounts.size()) - 1;
+    };
+    auto finish = [&] {
+        if (current < 0)
+            createAccount();
+        ++count;
+        accounts[current].push_back(count);
+        // The memo reaches the model with its runs of blanks reduced.
+        QString shown = memo;
+        while (shown.contains(QLatin1String("  ")))
+            shown.replace(QLatin1String("  "), QLatin1String(" "));
+        out.memoAndName.emplace_back(shown, name);
+    };
+    auto endStatement = [&] {
+        if (inTransaction)
+            finish();
+        inTransaction = false;
+        inStatement = false;
+    };
+    auto dropCurrentIfEmpty = [&] {
+        if (current >= 0 && accounts[current].empty()) {
+            alive[current] = false;
+            current = -1;
+        }
+    };
+    auto handle = [&] {
+        if (tag == QLatin1String("<STMTRS>")) {
+            if (inStatement) {
+                endStatement();
+                handleAgain = true;
+            } else {
+                inStatement = true;
+                createAccount();
+            }
+        } else if (tag == QLatin1String("</STMTRS>")) {
+            if (inStatement)
+                endStatement();
+            else
+                inStatement = true;
+        }
+        if (!inStatement) {
+            dropCurrentIfEmpty();
+            return;
+        }
+        const QString aggregates = QStringLiteral(
+            "BUYDEBT,BUYMF,BUYOPT,BUYOTHER,BUYSTOCK,CLOSUREOPT,INCOME,INVEXPENSE,JRNLFUND,JRNLSEC,"
+            "MARGININTEREST,REINVEST,RETOFCAP,SELLDEBT,SELLMF,SELLOPT,SELLOTHER,SELLSTOCK,SPLIT,TRANSFER");
+        const QString opened = tag.mid(1, tag.size() - 2);
+        const QString closed = tag.mid(2, tag.size() - 3);
+        const bool begins = tag == QLatin1String("<STMTTRN>") || (!opened.isEmpty() && aggregates.contains(opened));
+        const bool ends = tag == QLatin1String("</STMTTRN>") || (!closed.isEmpty() && aggregates.contains(closed));
+        if (begins) {
+            if (inTransaction) {
+                finish();
+                inTransaction = false;
+                handleAgain = true;
+            } else {
+                inTransaction = true;
+                memo.clear();
+                name.clear();
+            }
+        } else if (ends) {
+            if (inTransaction)
+                finish();
+            inTransaction = false;
+        }
+        if (inTransaction && tag == QLatin1String("<MEMO>"))
+            memo = value;
+        if (inTransaction && tag == QLatin1String("<NAME>"))
+            name = value;
+    };
+
+    while (moreLines || !buffer.isEmpty()) {
+        out.passes.push_back(count);
+        handleAgain = false;
+        while (moreLines && needText) {
+            if (next >= lines.size()) {
+                moreLines = false;
+                break;
+            }
+            QString line = lines.at(next++);
+            needText = false;
+            if (!started) {
+                needText = true;
+                qsizetype at = line.indexOf(QLatin1String("<OFX>"));
+                if (at < 0)
+                    at = line.indexOf(QLatin1String("<OFC>"));
+                if (at >= 0) {
+                    line = line.mid(at + 5);
+                    started = true;
+                }
+            }
+            if (started)
+                buffer += rtl::Trim(line);
+        }
+        if (!(tagPresent && valuePresent)) {
+            if (buffer.isEmpty()) {
+                needText = true;
+            } else {
+                bool cut = true;
+                qsizetype p = buffer.indexOf(u'<');
+                if (p < 0) {
+                    needText = true;
+                    cut = !moreLines;
+                    p = buffer.size();
+                }
+                if (cut && tagPresent) {
+                    value = rtl::Trim(buffer.left(p));
+                    valuePresent = true;
+                    buffer = buffer.mid(p);
+                } else if (cut) {
+                    qsizetype q = buffer.indexOf(u'>');
+                    if (q < 0) {
+                        needText = true;
+                        cut = !moreLines;
+                        q = buffer.size();
+                    }
+                    if (cut && q > p) {
+                        tag = rtl::UpperCase(buffer.mid(p, q - p + 1));
+                        tagPresent = true;
+                        buffer = buffer.mid(q + 1);
+                    } else if (cut) {
+                        buffer = buffer.mid(q + 1);
+                    }
+                }
+            }
+        }
+        if (tagPresent && valuePresent) {
+            handle();
+            if (!handleAgain)
+                tagPresent = valuePresent = false;
+        }
+    }
+    dropCurrentIfEmpty();
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        if (alive[i])
+            out.accountRows.push_back(accounts[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(OFXRobustness, CuttingAgreesWithAPlainReading)
+{
+    std::mt19937 rng(20240229);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const QStringList pieces = {
+        "<OFX>", "<OFC>", "<ofx>", "<STMTRS>", "</STMTRS>", "<STMTTRN>", "</stmttrn>", "<MEMO>", "<Name>", "<X>",
+        "<",     ">",     "ab",    "c d",      " ",         "  ",        "\t",         "e<",     ">f",     "g>h<i",
+    };
+    const QStringList separators = {"", "", "\n", "\n", " \n ", "\n\n", "\r\n"};
+
+    for (int round = 0; round < 3000; ++round) {
+        QString text = pick(8) == 0 ? QString() : QStringLiteral("head\n<OFX>");
+        const int count = pick(60);
+        for (int i = 0; i < count; ++i)
+            text += pieces[pick(int(pieces.size()))] + separators[pick(int(separators.size()))];
+        const QStringList lines = text.split(u'\n');
+        SCOPED_TRACE(text.toStdString());
+
+        const PlainReading expected = readPlainly(lines);
+
+        freshModel();
+        std::vector<int> passes;
+        bool reporting = false;
+        const int result = TOFXParser::ParseStrings(
+            lines, QStringLiteral("cut.ofx"),
+            [&](int mode, int progress) {
+                if (mode == 1 && !reporting)
+                    passes.push_back(progress);
+                return true;
+            },
+            [&](TParsedTransaction *) { reporting = true; });
+
+        EXPECT_EQ(result, int(expected.memoAndName.size()));
+        EXPECT_EQ(passes, expected.passes);
+        std::vector<std::vector<int>> accountRows;
+        std::vector<std::pair<QString, QString>> memoAndName(expected.memoAndName.size());
+        for (TParsedAccount *a : ParsedAccounts()) {
+            accountRows.emplace_back();
+            for (TParsedTransaction *t : a->Transactions()) {
+                accountRows.back().push_back(t->Row());
+                if (t->Row() >= 1 && t->Row() <= int(memoAndName.size()))
+                    memoAndName[t->Row() - 1] = {t->Memo(), t->MappedPayee()};
+            }
+        }
+        EXPECT_EQ(accountRows, expected.accountRows);
+        EXPECT_EQ(memoAndName, expected.memoAndName);
         if (::testing::Test::HasFailure())
             break;
     }

@@ -457,3 +457,135 @@ TEST_F(ParsedAccountTest, RangeAfterRemovalWhenAnEntryJoinsAnotherList)
     EXPECT_EQ(a->Transactions().Count(), 1);
     delete a;
 }
+
+TEST_F(ParsedAccountTest, RemovingAnUnlistedTransactionStillRecomputesTheRange)
+{
+    // Taking out a transaction that is not listed still works the range out
+    // anew over the listed ones.
+    auto *a = new TParsedAccount(QString());
+    TParsedTransaction *t = addDated(a, 45005);
+    t->SetDate(45010); // widens: 45005 to 45010
+    TParsedTransaction outsider;
+    a->RemoveTransaction(&outsider);
+    EXPECT_EQ(a->Transactions().Count(), 1);
+    EXPECT_EQ(a->MinDate(), 45010);
+    EXPECT_EQ(a->MaxDate(), 45010);
+
+    // Taken out by a caller and destroyed later: its destruction recomputes too.
+    TParsedTransaction *dropped = addDated(a, 45003);
+    a->RemoveTransaction(dropped);
+    EXPECT_EQ(a->MinDate(), 45010);
+    t->SetDate(45012);
+    EXPECT_EQ(a->MinDate(), 45010);
+    EXPECT_EQ(a->MaxDate(), 45012);
+    delete dropped;
+    EXPECT_EQ(a->MinDate(), 45012);
+    EXPECT_EQ(a->MaxDate(), 45012);
+
+    // Nothing to take out at all: the same.
+    t->SetDate(45015);
+    EXPECT_EQ(a->MinDate(), 45012);
+    a->RemoveTransaction(nullptr);
+    EXPECT_EQ(a->MinDate(), 45015);
+    EXPECT_EQ(a->MaxDate(), 45015);
+
+    // With no transaction left, the range stays as it was.
+    a->RemoveTransaction(t);
+    t->SetDate(45020);
+    a->RemoveTransaction(&outsider);
+    EXPECT_EQ(a->MinDate(), 45015);
+    EXPECT_EQ(a->MaxDate(), 45020);
+    delete t;
+    delete a;
+}
+
+TEST_F(ParsedAccountTest, DestroyedAccountLeavesTheRangeOfItsOneByOneRemovals)
+{
+    // Each removal from the back works the range out over the rest, so the
+    // notifiers see the range over the first transaction alone; with a single
+    // transaction the range stays as it stood.
+    struct Case {
+        std::vector<TDate> dates;
+        TDate laterFirstDate; // 0: unchanged
+        bool removeSecondFirst;
+        TDate min, max;
+    };
+    const Case cases[] = {
+        {{45005, 45003, 45010}, 0, false, 45005, 45005},
+        {{45005, 45003, 45010}, 0, true, 45005, 45005},
+        {{0, 45003}, 0, false, 0, 0},
+        {{45005}, 45007, false, 45005, 45007},
+        {{45005, 45003}, 45001, false, 45001, 45001},
+        {{}, 0, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        auto *a = new TParsedAccount(QString());
+        std::vector<TParsedTransaction *> listed;
+        for (TDate d : c.dates)
+            listed.push_back(addDated(a, d));
+        if (c.laterFirstDate != 0)
+            listed.front()->SetDate(c.laterFirstDate);
+        if (c.removeSecondFirst)
+            delete listed[1];
+        TDate seenMin = -1, seenMax = -1;
+        a->AddViewNotify([&](TParsedAccount *sender) {
+            seenMin = sender->MinDate();
+            seenMax = sender->MaxDate();
+        });
+        delete a;
+        EXPECT_EQ(seenMin, c.min) << c.dates.size();
+        EXPECT_EQ(seenMax, c.max) << c.dates.size();
+    }
+}
+
+TEST_F(ParsedAccountTest, TransactionTakenOutOfItsAccountDoesNotOutliveItsName)
+{
+    auto *a = new TParsedAccount(QString());
+    a->SetAccountName(QStringLiteral("Checking"));
+    auto *b = new TParsedAccount(QString());
+    auto *kept = new TParsedTransaction(a);
+    auto *dropped = new TParsedTransaction(a);
+    auto *moved = new TParsedTransaction(a);
+    auto *readded = new TParsedTransaction(a);
+    auto *destroyedEarly = new TParsedTransaction(a);
+    a->RemoveTransaction(dropped);
+    EXPECT_EQ(dropped->Account(), a); // the caller replaces or drops it
+    moved->SwitchAccount(b);
+    a->RemoveTransaction(readded);
+    a->AddTransaction(readded);
+    a->RemoveTransaction(destroyedEarly);
+    destroyedEarly->DestroyButKeepAccount();
+    EXPECT_EQ(a->Transactions().ToList(), (QList<TParsedTransaction *>{kept, readded}));
+
+    delete a; // destroys kept and readded
+    EXPECT_EQ(dropped->Account(), nullptr);
+    EXPECT_TRUE(dropped->AccountName().isEmpty());
+    EXPECT_EQ(moved->Account(), b);
+    delete dropped;
+    delete b;
+}
+
+TEST_F(ParsedAccountTest, UnitEndKeepsEachAccountListedWhileItsTransactionsEnd)
+{
+    // A transaction that notes, as it ends, whether its account is still listed.
+    class Watching : public TParsedTransaction
+    {
+    public:
+        Watching(TParsedAccount *account, std::vector<bool> *log)
+            : TParsedTransaction(account), FOwner(account), FLog(log)
+        {
+        }
+        ~Watching() override { FLog->push_back(ParsedAccounts().contains(FOwner)); }
+
+    private:
+        TParsedAccount *FOwner;
+        std::vector<bool> *FLog;
+    };
+    std::vector<bool> listed;
+    new Watching(new TParsedAccount(QString()), &listed);
+    new Watching(new TParsedAccount(QString()), &listed);
+    ParsedTransactionUnit::finalize();
+    EXPECT_EQ(listed, (std::vector<bool>{true, true}));
+    ParsedTransactionUnit::initialize();
+    EXPECT_TRUE(ParsedAccounts().isEmpty());
+}

@@ -266,6 +266,23 @@ TEST(QIFWriterRecord, InvestmentBuyWritesSharesLines)
     EXPECT_TRUE(withCommission.contains(QStringLiteral("I24.375000")));
 }
 
+// The check number and the amount's sign look at the name as it is; the
+// investment lines only at its trimmed form.
+TEST(QIFWriterRecord, BlankSecurityNameWithSharesDropsTheCheckNumberButWritesNoInvestmentLines)
+{
+    TParsedTransaction *t = makeTransaction();
+    t->SetSecurityName(QStringLiteral("  "));
+    t->SetQuantity(10);
+    t->SetInvestmentAction(QStringLiteral("buystock"));
+    t->SetAmount(-100);
+    t->SetCheckNum(QStringLiteral("7"));
+    t->SetMemo(QStringLiteral("Same"));
+    t->SetPayee(QStringLiteral("Same"));
+    const QStringList expected = {QStringLiteral("D12/31'2018"), QStringLiteral("T100.00"), QStringLiteral("C*"),
+                                  QStringLiteral("MSame"), QStringLiteral("PSame"), QStringLiteral("^")};
+    EXPECT_EQ(write(t), expected);
+}
+
 TEST(QIFWriterRecord, InvestmentActionRenames)
 {
     struct Case {

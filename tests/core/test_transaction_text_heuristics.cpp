@@ -1,9 +1,11 @@
+#include "MatchHelper.h"
 #include "ParsedTransaction.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <memory>
+#include <random>
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -123,5 +125,49 @@ TEST(NeedReverse, MerchantWordsAndCardPayments)
         EXPECT_EQ(t->NeedReverse(), c.expected);
         EXPECT_FALSE(t->isTouched());
         EXPECT_EQ(t->Payee(), QString::fromUtf8(c.payee));
+    }
+}
+
+// The phrase tests, however they are sped up, decide as the plain keyword
+// matches in their three modes do.
+TEST(EnhanceMemo, AgreesWithThePlainKeywordMatches)
+{
+    const QString phrases = QStringLiteral(
+        "\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\",\"DEBIT PIN PURCHASE\","
+        "\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\",\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"");
+    const QStringList pieces = {"POS", "pos", " ", "  ", "PURCHASE", "Purchase.", "-", "*", "#", "BILL", "PAYMENT",
+                                "payment s", "ß", "é", "x", "", "DEBIT", "CARD", "\t", "1", "Ä"};
+    std::mt19937 rng(4242);
+    auto text = [&] {
+        QString s;
+        const int n = std::uniform_int_distribution<int>(0, 5)(rng);
+        for (int i = 0; i < n; ++i)
+            s += pieces[std::uniform_int_distribution<int>(0, int(pieces.size()) - 1)(rng)];
+        return s;
+    };
+    auto collapse = [](QString s) {
+        while (s.contains(QLatin1String("  ")))
+            s.replace(QLatin1String("  "), QLatin1String(" "));
+        return s;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const QString payee = text();
+        const QString memo = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? payee : text();
+        QString newPayee = payee, newMemo = memo;
+        if (TMatchHelper::Match(payee, phrases, true, true, QString())) {
+            newPayee = memo;
+        } else if (TMatchHelper::Match(payee, phrases, false, true, QString()) && !memo.isEmpty() && payee != memo) {
+            newMemo = memo + u' ' + payee;
+            newPayee = memo;
+        } else if (payee != memo && TMatchHelper::Match(memo, phrases, false, true, QString())) {
+            newMemo = payee + u' ' + memo;
+        }
+        SCOPED_TRACE((payee + u'|' + memo).toStdString());
+        auto t = transaction(payee, memo);
+        t->EnhanceMemo();
+        EXPECT_EQ(t->Payee(), collapse(newPayee));
+        EXPECT_EQ(t->Memo(), collapse(newMemo));
+        if (::testing::Test::HasFailure())
+            break;
     }
 }

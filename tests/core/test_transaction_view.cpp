@@ -275,3 +275,91 @@ TEST_F(TransactionView, StartFormats)
     View::SetFormats(true);
     EXPECT_EQ(View::ColumnValue(T.get(), 16), "1234.500000");
 }
+
+TEST_F(TransactionView, EveryHeaderCaptionAndItsCell)
+{
+    auto account = new TParsedAccount("statement.ofx"); // destroyed by the unit's end
+    account->SetAccountName("Checking");
+    account->SetAccountRawType("CHECKING");
+    TParsedTransaction T(account);
+    T.SetRow(7);
+    T.SetDate(rtl::EncodeDate(2024, 3, 15));
+    T.SetAmountIn(1234.5);
+    T.SetAmountOut(0);
+    T.SetMappedPayee("Shop");
+    T.SetRawCategory("Food");
+    T.SetMemo("lunch");
+    T.SetCheckNum("101");
+    T.SetAddress("1 Main St");
+    T.SetCleared("X");
+    T.SetReimbursed("R");
+    T.SetInvestmentAction("Buy");
+    T.SetSecurityID("US0001");
+    T.SetSecurityName("Fund A");
+    T.SetTicker("FNDA");
+    T.SetPrice(1234.5);
+    T.SetQuantity(2);
+    T.SetCommission(1.5);
+    T.SetTransType("CREDIT");
+
+    struct Cell {
+        const char *caption;
+        const char *text;
+    };
+    const Cell cells[] = {
+        {"Row #", "7"},
+        {"Date", "2024-Mar-15"},
+        {"Amount", "1,234.50"},
+        {"Deposit", "1,234.50"},
+        {"Withdrawal", ""},
+        {"Name", "Shop"},
+        {"Category", "Food"},
+        {"Memo", "lunch"},
+        {"Doc #", "101"},
+        {"Address", "1 Main St"},
+        {"Cleared", "X"},
+        {"Reimburse", "R"},
+        {"Investment Action", "Buy"},
+        {"Security ID", "US0001"},
+        {"Security Name", "Fund A"},
+        {"Ticker", "FNDA"},
+        {"Price", "1,234.500000"},
+        {"Quantity of Shares", "2.000000"},
+        {"Commission", "1.50"},
+        {"DEBIT/CREDIT", "CREDIT"},
+        {"Account Name", "Checking"},
+        {"Account Type", "CHECKING"},
+        {"Split 1", "0.00"},
+        {"Split Category 1", ""},
+        {"Split 2", "0.00"},
+        {"Split Category 2", ""},
+        {"Split 3", "0.00"},
+        {"Split Category 3", ""},
+        {"Split 4", "0.00"},
+        {"Split Category 4", ""},
+        {"Split 5", "0.00"},
+        {"Split Category 5", ""},
+        {"Split 6", "0.00"},
+        {"Split Category 6", ""},
+    };
+    const QStringList &header = View::Header();
+    ASSERT_EQ(header.size(), int(std::size(cells)));
+    const QStringList row = View::Row(&T, false);
+    ASSERT_EQ(row.size(), int(std::size(cells)));
+    for (int i = 0; i < header.size(); ++i) {
+        SCOPED_TRACE(cells[i].caption);
+        EXPECT_EQ(header.at(i), QString::fromUtf8(cells[i].caption));
+        TParsedColumn column;
+        ASSERT_TRUE(FindParsedColumn(header.at(i), column));
+        EXPECT_EQ(ParsedColumnIndex(column), i);
+        EXPECT_EQ(row.at(i), QString::fromUtf8(cells[i].text));
+    }
+}
+
+TEST_F(TransactionView, RightColumnsInOrder)
+{
+    EXPECT_EQ(View::RightColumns(),
+              QStringList({"Row #", "Debit", "Credit", "Amount", "Price", "Quantity of Shares", "Commission",
+                           "Withdrawal", "Deposit", "Balance", "Split 1", "Split 2", "Split 3", "Split 4",
+                           "Split 5", "Split 6"}));
+}
