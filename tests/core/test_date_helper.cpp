@@ -326,15 +326,30 @@ TEST_F(DateHelperTest, SystemMonthNamesAreCopiedAtStart)
     EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("Dec")), 12);
 }
 
+struct LocaleDate {
+    const char16_t *text;
+    int y, m, d;
+};
+
+// Each text reads, in the current order, as that day at 13:00.
+template <size_t N>
+void expectDatesRead(const LocaleDate (&cases)[N])
+{
+    for (const LocaleDate &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        TDate date = 0;
+        EXPECT_TRUE(TDateHelper::ConvertDate(text, date, 0));
+        EXPECT_DOUBLE_EQ(date, at13(c.y, c.m, c.d));
+    }
+}
+
 TEST_F(DateHelperTest, GermanLocale)
 {
     restartWith(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("d/m/y"));
     EXPECT_EQ(TDateHelper::GetDateSeparators().first(), QStringLiteral("."));
-    const struct {
-        const char16_t *text;
-        int y, m, d;
-    } cases[] = {
+    const LocaleDate cases[] = {
         {u"31.12.2018", 2018, 12, 31},
         {u"01.02.2018", 2018, 2, 1},
         {u"1. M\u00E4rz 2018", 2018, 3, 1},
@@ -342,13 +357,7 @@ TEST_F(DateHelperTest, GermanLocale)
         {u"15 Mai 2018", 2018, 5, 15},
         {u"24.12.18", 2018, 12, 24},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        TDate date = 0;
-        EXPECT_TRUE(TDateHelper::ConvertDate(text, date, 0));
-        EXPECT_DOUBLE_EQ(date, at13(c.y, c.m, c.d));
-    }
+    expectDatesRead(cases);
 }
 
 // Plain numeric dates take a shorter way than other texts; whatever the
@@ -446,10 +455,7 @@ TEST_F(DateHelperTest, FrenchLocale)
 {
     restartWith(QLocale(QLocale::French, QLocale::France));
     EXPECT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("d/m/y"));
-    const struct {
-        const char16_t *text;
-        int y, m, d;
-    } cases[] = {
+    const LocaleDate cases[] = {
         {u"31 d\u00E9cembre 2018", 2018, 12, 31},
         {u"1 f\u00E9vrier 2018", 2018, 2, 1},
         {u"1 f\u00E9vr 2018", 2018, 2, 1},
@@ -457,13 +463,7 @@ TEST_F(DateHelperTest, FrenchLocale)
         {u"15/03/2018", 2018, 3, 15},
         {u"3 ao\u00FBt 2020", 2020, 8, 3},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        TDate date = 0;
-        EXPECT_TRUE(TDateHelper::ConvertDate(text, date, 0));
-        EXPECT_DOUBLE_EQ(date, at13(c.y, c.m, c.d));
-    }
+    expectDatesRead(cases);
 }
 
 } // namespace

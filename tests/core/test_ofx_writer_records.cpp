@@ -1,4 +1,5 @@
 #include "OFXWriter.h"
+#include "OFXWriterTestSetup.h"
 
 #include "ParsedTransaction.h"
 #include "ParserCommons.h"
@@ -22,20 +23,11 @@ class OFXWriterRecords : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::formatSettings().DecimalSeparator = u'.';
-        rtl::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30, 456)); });
-        rtl::setUtcOffsetProvider([] { return 60; });
-        InitializeOFXWriterOptions();
+        pinOFXWriterWorld(60);
         bank = new TParsedAccount(QStringLiteral("bank.ofx")); // destroyed by the unit's end
         bank->SetAccountType(AccountTypeCode::Bank);
         card = new TParsedAccount(QStringLiteral("card.ofx"));
         card->SetAccountType(AccountTypeCode::CreditCard);
-    }
-    void TearDown() override
-    {
-        rtl::setClock({});
-        rtl::setUtcOffsetProvider({});
     }
 
     static void chooseOFXVariant(const QString &name)

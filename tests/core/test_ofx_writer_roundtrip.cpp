@@ -1,4 +1,5 @@
 #include "OFXWriter.h"
+#include "OFXWriterTestSetup.h"
 
 #include "ParsedTransaction.h"
 
@@ -19,16 +20,7 @@ class OFXWriterRoundTrip : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::formatSettings().DecimalSeparator = u'.';
-        rtl::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30, 456)); });
-        rtl::setUtcOffsetProvider([] { return -300; });
-        InitializeOFXWriterOptions();
-    }
-    void TearDown() override
-    {
-        rtl::setClock({});
-        rtl::setUtcOffsetProvider({});
+        pinOFXWriterWorld(-300);
     }
 };
 
