@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/DateTime.h"
+#include "platform/IniDocument.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// Per-user settings in an ini file of one section "main" (string lists in a
+// section "main_" + key of their own), held in memory and written back at every
+// change.
+//
+// A file that cannot be read or written never stops the program: the store goes
+// on in memory and tells the user once through the problem notifier. A document
+// that failed to load is never written over its file, so the user's file
+// survives whatever made it unreadable.
+class TStorage
+{
+public:
+    enum class TWriteMode {
+        EveryFlush,   // every flush rewrites the file
+        ChangesOnly,  // the file is created when missing and rewritten only when the document changed
+    };
+
+    explicit TStorage(TWriteMode mode = TWriteMode::EveryFlush);
+    virtual ~TStorage();
+    TStorage(const TStorage &) = delete;
+    TStorage &operator=(const TStorage &) = delete;
+
+    QString FileName() const;
+    // Everything of the file name up to and including its last "/".
+    QString StorageFolder() const;
+
+    // Binds the store to a file: loads it (a missing file gives an empty
+    // document) and writes it back at once, so the file exists afterwards.
+    void AssignFile(const QString &aFileName);
+    // Writes the document back, then loads it again from the file.
+    void Reload();
+
+    QString ReadString(const QString &key, const QString &value) const;
+    int ReadInteger(const QString &key, int value) const;
+    bool ReadBoolean(const QString &key, bool value) const;
+    double ReadFloat(const QString &key, double value) const;
+    TDate ReadDate(const QString &key, TDate value) const;
+
+    void WriteString(const QString &key, const QString &value);
+    void WriteInteger(const QString &key, int value);
+    void WriteBoolean(const QString &key, bool value);
+    void WriteFloat(const QString &key, double value);
+    void WriteDate(const QString &key, TDate value);
+
+    void DeleteValue(const QString &key);
+    bool ValueStored(const QString &key) const;
+
+    void WriteStringList(const QString &key, const QStringList &value);
+    // Leaves `value` untouched when the store has no document.
+    void ReadStringList(const QString &key, QStringList &value) const;
+
+    void Flush();
+
+private:
+    void ReleaseIni();
+    void LoadDocument();
+    void SetValue(const QString &section, const QString &key, const QString &value);
+    void TellProblem(const QString &message);
+
+    TWriteMode FWriteMode;
+    QString FIniFileName;
+    std::unique_ptr<rtl::IniDocument> FIni;
+    bool FKeptOffDisk = false;   // the file failed to load: never written over
+    bool FProblemTold = false;
+    QByteArray FBytesOnDisk;     // ChangesOnly: the document as last loaded or written
+};
+
+// The application's store and the maker-wide store, created unbound on first use.
+TStorage &Storage();
+TStorage &HeldmarkStorage();
+
+// Binds both stores: "<folder>/<appName>.ini" and "<folder>/heldmark.ini", each
+// directly in the settings base folder when found there, otherwise in its
+// sub-folder "Heldmark/" (created when missing).
+void InitStorage(const QString &appName);
+
+// The settings base folder, with a trailing "/": the one set, or else the
+// user's configuration folder (XDG_CONFIG_HOME, normally ~/.config/).
+QString StorageBaseFolder();
+// Binds the stores under another base folder (tests); empty: the user's.
+void SetStorageBaseFolder(const QString &folder);
+
+// Receives the text to show the user when settings cannot be read or saved;
+// called at most once per store. Empty (the default): nobody is told.
+void SetStorageProblemNotifier(std::function<void(const QString &)> notifier);
+
+// Start and end of the settings unit: at the end both stores are written back
+// and freed, the application's first; the base folder and notifier are reset.
+namespace SettingsHelperUnit {
+void initialize();
+void finalize();
+} // namespace SettingsHelperUnit
