@@ -1,0 +1,503 @@
+#include "app/shell/MainWindowModel.h"
+
+#include "app/shell/Storage.h"
+#include "core/DateHelper.h"
+#include "core/ParserHelper.h"
+#include "core/QIFFileAssembly.h"
+#include "core/QIFParser.h"
+#include "core/utils_cmd.h"
+#include "platform/TextFile.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const QString RenameFileMessage = QStringLiteral("Please rename the file, so it does not have accented characters.");
+const QString CouldNotLoadMessage = QStringLiteral("Could not load file ");
+const QString CannotSaveMessage = QStringLiteral("Cannot save to this file");
+const QString UnknownLoadingError = QStringLiteral("An unknown error stopped the loading.");
+const QString QIFExtension = QStringLiteral(".QIF");
+
+// The mapping row's type box.
+const QStringList AccountTypeItems{QStringLiteral("Bank"), QStringLiteral("CCard"), QStringLiteral("Cash"),
+                                   QStringLiteral("Invst")};
+
+int DateOrderPosition(const QString &order)
+{
+    return TDateHelper::GetDateFormatIndex(order);
+}
+
+// Puts the date-order state back as it was on every exit, so the next file
+// starts from the window's order and other readers find the user's one.
+class TDateOrderStateGuard
+{
+public:
+    TDateOrderStateGuard()
+        : FPreferred(TDateHelper::PreferredDateFormat()), FConfirmed(TDateHelper::ConfirmedDateFormat())
+    {
+    }
+    ~TDateOrderStateGuard()
+    {
+        TDateHelper::SetPreferredDateFormat(FPreferred);
+        TDateHelper::SetConfirmedDateFormat(FConfirmed);
+    }
+    TDateOrderStateGuard(const TDateOrderStateGuard &) = delete;
+    TDateOrderStateGuard &operator=(const TDateOrderStateGuard &) = delete;
+
+private:
+    QString FPreferred;
+    QString FConfirmed;
+};
+
+// Runs `onExit` however the scope is left.
+template <typename F>
+class TScopeExit
+{
+public:
+    explicit TScopeExit(F onExit) : FOnExit(std::move(onExit)) {}
+    ~TScopeExit() { FOnExit(); }
+    TScopeExit(const TScopeExit &) = delete;
+    TScopeExit &operator=(const TScopeExit &) = delete;
+
+private:
+    F FOnExit;
+};
+
+QString DefaultAccountName(quint8 code)
+{
+    switch (code) {
+    case AccountTypeCode::CreditCard:
+        return QStringLiteral("CreditCard");
+    case AccountTypeCode::Cash:
+        return QStringLiteral("Cash");
+    case AccountTypeCode::Investment:
+        return QStringLiteral("Investments");
+    default:
+        return QStringLiteral("Checking");
+    }
+}
+
+// The type item a code fixes; empty when the stored choice of the row applies.
+QString AccountTypeForCode(quint8 code)
+{
+    switch (code) {
+    case AccountTypeCode::CreditCard:
+        return QStringLiteral("CCard");
+    case AccountTypeCode::Cash:
+        return QStringLiteral("Cash");
+    case AccountTypeCode::Investment:
+        return QStringLiteral("Invst");
+    default:
+        return QString();
+    }
+}
+
+QString MatchingTypeItem(const QString &text)
+{
+    for (const QString &item : AccountTypeItems) {
+        if (item.compare(text, Qt::CaseInsensitive) == 0)
+            return item;
+    }
+    return AccountTypeItems.first();
+}
+
+QString AccountTypeKey(int row)
+{
+    return QStringLiteral("DefaultAccountType") + QString::number(row);
+}
+
+QString AccountNameKey(int row)
+{
+    return QStringLiteral("DefaultAccountName") + QString::number(row);
+}
+
+// Everything after the last "/".
+QString NamePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// The extension of the name part, from its last "." (empty when it has none).
+QString NameExtension(const QString &path)
+{
+    const QString name = NamePart(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString WithoutExtension(const QString &path)
+{
+    return path.left(path.size() - NameExtension(path).size());
+}
+
+bool IsQIFExtension(const QString &extension)
+{
+    return extension.compare(QIFExtension, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TMainWindowModel::TMainWindowModel(QObject *parent)
+    : QObject(parent)
+{
+    SetImportFunction({});
+}
+
+TMainWindowModel::~TMainWindowModel() = default;
+
+TParsedTransaction *TMainWindowModel::Transaction(int row) const
+{
+    return row >= 0 && size_t(row) < transactions.size() ? transactions[size_t(row)].get() : nullptr;
+}
+
+void TMainWindowModel::SetImportFunction(TImportFunction importFunction)
+{
+    if (importFunction) {
+        FImport = std::move(importFunction);
+        return;
+    }
+    FImport = [](QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
+                 const TImportItemCallback &ViewCallback, const TImportResetCallback &ResetCallback,
+                 const QString &aDateFormat) {
+        return TParserHelper::GetImportTransactions(list, filename, LoadCallback, ViewCallback,
+                                                    TImportCategoryItemCallback(), TImportMemorizedItemCallback(),
+                                                    ResetCallback, aDateFormat, QString());
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool TMainWindowModel::Browse()
+{
+    TDesktop *desktop = Desktop();
+    if (!desktop || !desktop->ExecuteOpen(OpenDialog1))
+        return false;
+    ClearListView();
+    const QStringList files = OpenDialog1.Files;
+    RunLoading([this, &files] {
+        for (const QString &path : files) {
+            emit fileLoading(path);
+            LoadFile(path);
+        }
+    });
+    return true;
+}
+
+void TMainWindowModel::EncodingChange(const QString &fileNameText)
+{
+    if (fileNameText.isEmpty())
+        return;
+    ClearListView();
+    RunLoading([this, &fileNameText] { LoadSelectedFile(fileNameText); });
+}
+
+void TMainWindowModel::RunLoading(const std::function<void()> &loading)
+{
+    QString failure;
+    try {
+        loading();
+        return;
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = UnknownLoadingError;
+    }
+    MesBox(failure.isEmpty() ? UnknownLoadingError : failure, 0);
+    // What the failed import handed over stays; nothing may be converted unseen.
+    PopulateMoreTransactionDetails();
+    emit rowCountChanged(TransactionCount());
+    UpdateAccountMapping();
+}
+
+void TMainWindowModel::LoadSelectedFile(const QString &aFileName)
+{
+    LoadFile(aFileName);
+}
+
+void TMainWindowModel::LoadFile(const QString &aFileName)
+{
+    QStringList lines;
+    if (!QFileInfo::exists(aFileName))
+        MesBox(RenameFileMessage, 0);
+    rtl::LoadStatus status = rtl::LoadLines(aFileName, lines);
+    if (status == rtl::LoadStatus::DecodeError)
+        status = rtl::LoadLinesAnsi(aFileName, lines, 0);
+    // A missing file was reported above and is imported as no lines.
+    if (status != rtl::LoadStatus::Ok && status != rtl::LoadStatus::NotFound) {
+        MesBox(CouldNotLoadMessage + aFileName, 0);
+        return;
+    }
+    emit sourceLinesChanged(lines);
+    CompleteLoad(ImportWithConfirmedDateOrder(lines, aFileName));
+}
+
+void TMainWindowModel::CompleteLoad(int n)
+{
+    PopulateMoreTransactionDetails();
+    if (n > 0) {
+        emit rowCountChanged(TransactionCount());
+        UpdateAccountMapping();
+    }
+}
+
+int TMainWindowModel::Import(QStringList &lines, const QString &aFileName, const QString &dateOrder)
+{
+    return FImport(
+        lines, aFileName, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
+        [this](TParsedTransaction *T) { AddTransactionCallback(T); }, [this] { ChangeDateFormat(); }, dateOrder);
+}
+
+// A file is read in the window's date order; when its unambiguous dates prove
+// another order, it is read once more in that one, so all its dates share one.
+int TMainWindowModel::ImportWithConfirmedDateOrder(QStringList &lines, const QString &aFileName)
+{
+    const QString order = TDateHelper::GetDateFormatByIndex(FDateOrderIndex, &TDateHelper::GetDefaultDateFormats());
+    TDateOrderStateGuard restoreDateOrder;
+    TDateHelper::SetPreferredDateFormat(order);
+
+    const QStringList original = lines; // the reader may change the list it reads
+    const size_t first = transactions.size();
+    const QList<TParsedAccount *> &accounts = ParsedAccounts();
+    const QSet<TParsedAccount *> accountsBefore(accounts.cbegin(), accounts.cend());
+
+    const int n = Import(lines, aFileName, order);
+    if (!TDateHelper::RescanNeeded())
+        return n;
+    const QString confirmed = TDateHelper::ConfirmedDateFormat();
+    if (DateOrderPosition(confirmed) < 0)
+        return n;
+    DiscardTransactionsFrom(first, accountsBefore);
+    TDateHelper::SetConfirmedAsPreferredDateFormat();
+    lines = original;
+    return Import(lines, aFileName, TDateHelper::GetDateFormatByIndex(DateOrderPosition(confirmed)));
+}
+
+void TMainWindowModel::DiscardTransactionsFrom(size_t first, const QSet<TParsedAccount *> &accountsBefore)
+{
+    while (transactions.size() > first) {
+        std::unique_ptr<TParsedTransaction> T = std::move(transactions.back());
+        transactions.pop_back();
+        // Parts live in their account only; they go with their transaction.
+        const QList<TParsedTransaction *> parts = T->Split();
+        T->Split().clear();
+        for (TParsedTransaction *part : parts)
+            delete part;
+    }
+    const QList<TParsedAccount *> accounts = ParsedAccounts();
+    for (TParsedAccount *A : accounts) {
+        if (A && !accountsBefore.contains(A) && !A->HasTransactions())
+            delete A;
+    }
+}
+
+void TMainWindowModel::AddTransactionCallback(TParsedTransaction *T)
+{
+    if (T)
+        transactions.emplace_back(T);
+}
+
+bool TMainWindowModel::LoadingProgress(int mode, int progress)
+{
+    return true;
+}
+
+void TMainWindowModel::ChangeDateFormat()
+{
+    FDateOrderIndex = (FDateOrderIndex + 1) % 3;
+    ClearListView();
+}
+
+void TMainWindowModel::PopulateMoreTransactionDetails()
+{
+    // By name only: without a name the lookup would erase an id read from the file.
+    for (const auto &T : transactions) {
+        if (!T->SecurityName().isEmpty() && T->Ticker().isEmpty())
+            T->PopulateSecurityByName();
+    }
+}
+
+void TMainWindowModel::UpdateAccountMapping()
+{
+    // Labels do not change during the merge, so each account's label is
+    // worked out once, and each label is looked up once per account.
+    QHash<QString, TParsedAccount *> firstByLabel; // case-folded label -> first account
+    std::vector<TParsedAccount *> inOrder;          // the map's entries in insertion order
+    QHash<TParsedAccount *, TParsedAccount *> mergeInto;
+    for (const auto &T : transactions) {
+        TParsedAccount *A = T->GetAccount();
+        if (!A)
+            continue;
+        auto known = mergeInto.constFind(A);
+        if (known == mergeInto.constEnd()) {
+            const QString label = A->AccountLabel().toCaseFolded();
+            auto first = firstByLabel.constFind(label);
+            if (first == firstByLabel.constEnd()) {
+                firstByLabel.insert(label, A);
+                inOrder.push_back(A);
+                known = mergeInto.insert(A, A);
+            } else {
+                known = mergeInto.insert(A, first.value());
+            }
+        }
+        if (known.value() != A)
+            T->SwitchAccount(known.value());
+    }
+    for (TParsedAccount *A : inOrder)
+        AddAccountMapping(A);
+}
+
+void TMainWindowModel::ClearListView()
+{
+    transactions.clear();
+    emit rowCountChanged(0);
+    mappedAccounts.clear();
+    FMapped.clear();
+    emit mappingRowsCleared();
+}
+
+// ---------------------------------------------------------------------------
+// Account mapping
+
+std::optional<TMainWindowModel::TMappingRow> TMainWindowModel::AddAccountMapping(TParsedAccount *A)
+{
+    if (!A || FMapped.contains(A))
+        return std::nullopt;
+    mappedAccounts.push_back(A);
+    FMapped.insert(A);
+
+    TMappingRow row;
+    row.Index = int(mappedAccounts.size()) - 1;
+    row.Label = A->AccountLabel();
+
+    const quint8 code = A->AccountType();
+    row.TypeText = AccountTypeForCode(code);
+    if (row.TypeText.isEmpty())
+        row.TypeText = MatchingTypeItem(Storage().ReadString(AccountTypeKey(row.Index), QStringLiteral("Bank")));
+    A->SetTargetAccountRawType(row.TypeText);
+
+    if (A->AccountName().isEmpty())
+        A->SetAccountName(Storage().ReadString(AccountNameKey(row.Index), QString()));
+    if (A->AccountName().isEmpty()) {
+        row.NameText = DefaultAccountName(code);
+        if (row.Index > 0)
+            row.NameText += QString::number(row.Index);
+        A->SetAccountName(row.NameText);
+        A->SetTargetAccountName(row.NameText);
+    } else {
+        row.NameText = A->AccountName();
+    }
+
+    emit mappingRowAdded(row.Index, row.Label, row.NameText, row.TypeText);
+    return row;
+}
+
+void TMainWindowModel::MappingNameEdited(int row, const QString &text)
+{
+    if (row >= 0 && size_t(row) < mappedAccounts.size())
+        mappedAccounts[size_t(row)]->SetTargetAccountName(text.trimmed());
+}
+
+void TMainWindowModel::edQIFAccountMappingChange(int row, const QString &text)
+{
+    if (row < 0 || size_t(row) >= mappedAccounts.size())
+        return;
+    mappedAccounts[size_t(row)]->SetTargetAccountName(text.trimmed());
+    Storage().WriteString(AccountNameKey(row), text);
+}
+
+void TMainWindowModel::AccountTypeMappingChange(int row, const QString &typeText)
+{
+    if (row < 0 || size_t(row) >= mappedAccounts.size())
+        return;
+    mappedAccounts[size_t(row)]->SetTargetAccountRawType(typeText.trimmed());
+    if (!typeText.isEmpty())
+        Storage().WriteString(AccountTypeKey(row), typeText);
+}
+
+// ---------------------------------------------------------------------------
+// Grid command
+
+void TMainWindowModel::ChangeAmountSign()
+{
+    const auto repaint = [this] { emit valuesChanged(); };
+    TScopeExit<decltype(repaint)> repaintInAnyCase(repaint);
+    for (const auto &T : transactions) {
+        const double amountIn = T->AmountIn();
+        T->SetAmountIn(T->AmountOut());
+        T->SetAmountOut(amountIn);
+        for (TParsedTransaction *P : T->Split()) {
+            if (P)
+                P->SetSplitAmount(-P->SplitAmount());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Convert
+
+QString TMainWindowModel::ProposedQIFFileName(const QString &fileNameText)
+{
+    QString stem = WithoutExtension(NamePart(fileNameText));
+    if (IsQIFExtension(NameExtension(fileNameText)))
+        stem += QStringLiteral("-new");
+    return stem + QIFExtension;
+}
+
+QString TMainWindowModel::FolderPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+QString TMainWindowModel::ForcedQIFFileName(const QString &chosen)
+{
+    // The dialog asked about this very file.
+    if (IsQIFExtension(NameExtension(chosen)))
+        return chosen;
+    return WithoutExtension(chosen) + QIFExtension;
+}
+
+bool TMainWindowModel::Convert(const QString &fileNameText, int targetIndex, const QString &outputDateFormat)
+{
+    const QString proposed = ProposedQIFFileName(fileNameText);
+    SaveDialog1.InitialDir = FolderPart(fileNameText);
+    SaveDialog1.FileName = proposed;
+    SaveDialog1.Filter = QStringLiteral("(*") + QIFExtension + QStringLiteral(")|*") + QIFExtension;
+    TDesktop *desktop = Desktop();
+    if (!desktop || !desktop->ExecuteSave(SaveDialog1))
+        return false;
+
+    const QString chosen = SaveDialog1.FileName;
+    const QString fileName = ForcedQIFFileName(chosen);
+    // The dialog asked about the chosen name only.
+    if (fileName != chosen && QFileInfo::exists(fileName)
+        && MesBox(QStringLiteral("File ") + fileName + QStringLiteral(" exists. Overwrite?"), MbYesNo) != MrYes)
+        return false;
+    return SaveQIFFile(fileName, targetIndex, outputDateFormat);
+}
+
+bool TMainWindowModel::SaveQIFFile(const QString &aFileName, int targetIndex, const QString &outputDateFormat)
+{
+    const quint8 target = quint8(mymaxint(0, targetIndex));
+    std::vector<TParsedTransaction *> ordered;
+    ordered.reserve(transactions.size());
+    for (const auto &T : transactions)
+        ordered.push_back(T.get());
+    const QByteArray bytes = EncodeQIFFile(ordered, target, outputDateFormat, 0);
+    if (!rtl::SaveBytes(aFileName, bytes)) {
+        MesBox(CannotSaveMessage, 0);
+        return false;
+    }
+    return true;
+}
+
+TMainWindowModel::TDateFormatDisplay TMainWindowModel::QIFTargetChange(int targetIndex)
+{
+    TDateFormatDisplay display;
+    display.FixedPattern = TQIFParser::OutputDateFormatForTarget(quint8(mymaxint(0, targetIndex)));
+    display.ShowDateCombo = display.FixedPattern.isEmpty();
+    return display;
+}

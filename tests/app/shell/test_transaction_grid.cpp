@@ -1,0 +1,263 @@
+#include "app/shell/MainWindowModel.h"
+#include "app/shell/TransactionGrid.h"
+#include "app/shell/TransactionTableModel.h"
+#include "core/ParsedTransaction.h"
+#include "core/ParsedTransactionColumnNames.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "tests/platform/PlatformTestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The grid's columns by position, as the window lays them out.
+enum GridColumn {
+    RowNo, Date, Amount, Deposit, Withdrawal, Name, Category, Memo, DocNo, Address, Cleared, Reimburse,
+    InvestmentAction, SecurityID, SecurityName, Ticker, Price, Quantity, Commission, DebitCredit, AccountName,
+    AccountType, Split1, Split2, Split3, Split4
+};
+
+class TransactionGrid : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+        rtl::formatSettings().DecimalSeparator = u'.';
+        rtl::formatSettings().ThousandSeparator = u',';
+        PopulateColumnsAndMappings(ColumnNames);
+        FAccount = new TParsedAccount(QStringLiteral("grid.qfx")); // ends with the unit
+        FAccount->SetAccountName(QStringLiteral("Everyday"));
+        FAccount->SetAccountRawType(QStringLiteral("CHECKING"));
+    }
+
+    // A transaction of the test account, owned by `window`.
+    TParsedTransaction *Add(TMainWindowModel &window, double amountIn, double amountOut)
+    {
+        auto *T = new TParsedTransaction(FAccount);
+        T->SetAmountIn(amountIn);
+        T->SetAmountOut(amountOut);
+        window.AddTransactionCallback(T);
+        return T;
+    }
+
+    // A split part of `T` with that amount; parts live in their account.
+    TParsedTransaction *AddPart(TParsedTransaction *T, double amount)
+    {
+        auto *part = new TParsedTransaction(FAccount);
+        part->SetSplitAmount(amount);
+        T->AddSplitTransaction(part);
+        return part;
+    }
+
+    QStringList ColumnNames;
+    TParsedAccount *FAccount = nullptr;
+};
+
+TEST_F(TransactionGrid, ColumnsCarryCaptionsAlignmentAndWidth)
+{
+    struct Expected {
+        const char *caption;
+        bool right;
+        int pixels;
+    };
+    const Expected expected[] = {
+        {"Row #", true, 65},        {"Date", false, 91},          {"Amount", true, 91},
+        {"Deposit", true, 91},      {"Withdrawal", true, 91},     {"Name", false, 143},
+        {"Category", false, 78},    {"Memo", false, 156},         {"Doc #", false, 52},
+        {"Address", false, 130},    {"Cleared", false, 52},       {"Reimburse", false, 52},
+        {"Investment Action", false, 52}, {"Security ID", false, 52}, {"Security Name", false, 52},
+        {"Ticker", false, 52},      {"Price", true, 78},          {"Quantity of Shares", true, 130},
+        {"Commission", true, 130},  {"DEBIT/CREDIT", false, 65},  {"Account Name", false, 156},
+        {"Account Type", false, 156}, {"Split 1", true, 130},     {"Split 2", true, 130},
+        {"Split 3", true, 130},     {"Split 4", true, 130},
+    };
+    const std::vector<TGridColumnSpec> specs = PopulateGridColumns(ColumnNames);
+    ASSERT_EQ(ColumnNames.size(), 26);
+    ASSERT_EQ(specs.size(), 26u);
+    for (int i = 0; i < 26; ++i) {
+        SCOPED_TRACE(expected[i].caption);
+        EXPECT_EQ(ColumnNames.at(i), QString::fromUtf8(expected[i].caption));
+        EXPECT_EQ(specs[size_t(i)].Caption, ColumnNames.at(i));
+        EXPECT_EQ(specs[size_t(i)].RightAlign, expected[i].right);
+        EXPECT_EQ(specs[size_t(i)].Width, expected[i].pixels);
+    }
+    EXPECT_EQ(ParsedColumnIndex(TParsedColumn::RowNo), 0);
+    EXPECT_EQ(ParsedColumnIndex(TParsedColumn::Split4), 25);
+    for (TParsedColumn unregistered : {TParsedColumn::Split5, TParsedColumn::Split6, TParsedColumn::SplitCategory1,
+                                       TParsedColumn::Balance})
+        EXPECT_EQ(ParsedColumnIndex(unregistered), NoParsedColumn);
+}
+
+TEST_F(TransactionGrid, CellTextsInAnEnglishLocale)
+{
+    TMainWindowModel window;
+    TParsedTransaction *withdrawal = Add(window, 0, 12.5);
+    withdrawal->SetRow(7);
+    withdrawal->SetDate(rtl::EncodeDate(2018, 12, 31) + 13.0 / 24);
+    withdrawal->SetPayee(QStringLiteral("  Corner Shop "));
+    withdrawal->SetRawCategory(QStringLiteral("Food"));
+    withdrawal->SetMemo(QStringLiteral("memo"));
+    withdrawal->SetCheckNum(QStringLiteral("101"));
+    withdrawal->SetTransType(QStringLiteral("DEBIT"));
+    TParsedTransaction *zero = Add(window, 0, 0);
+    zero->SetDate(rtl::EncodeDate(2019, 3, 5));
+    TParsedTransaction *trade = Add(window, 1234.5, 0);
+    trade->SetQuantity(1234.5);
+    trade->SetPrice(12.5);
+    trade->SetCommission(-7.125);
+    trade->SetSecurityName(QStringLiteral("ACME"));
+    trade->SetTicker(QStringLiteral("ACM"));
+
+    struct Case {
+        TParsedTransaction *T;
+        int column;
+        const char *text;
+    };
+    const Case cases[] = {
+        {withdrawal, RowNo, "7"},
+        {withdrawal, Date, "2018-Dec-31"},
+        {withdrawal, Amount, "-12.50"},
+        {withdrawal, Deposit, ""},
+        {withdrawal, Withdrawal, "12.50"},
+        {withdrawal, Name, "  Corner Shop "},
+        {withdrawal, Category, "Food"},
+        {withdrawal, Memo, "memo"},
+        {withdrawal, DocNo, "101"},
+        {withdrawal, DebitCredit, "DEBIT"},
+        {withdrawal, AccountName, "Everyday"},
+        {withdrawal, AccountType, "CHECKING"},
+        {withdrawal, Price, "0.000000"},
+        {withdrawal, Split1, "0.00"},
+        {withdrawal, Split4, "0.00"},
+        {zero, Date, "2019-Mar-05"},
+        {zero, Amount, "0.00"},
+        {zero, Deposit, ""},
+        {zero, Withdrawal, ""},
+        {zero, Commission, "0.00"},
+        {trade, Amount, "1,234.50"},
+        {trade, Deposit, "1,234.50"},
+        {trade, Quantity, "1,234.500000"},
+        {trade, Price, "12.500000"},
+        {trade, Commission, "-7.13"},
+        {trade, SecurityName, "ACME"},
+        {trade, Ticker, "ACM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "column " << c.column << " expects " << c.text);
+        EXPECT_EQ(GetTransactionValue(c.column, c.T), QString::fromUtf8(c.text));
+    }
+    for (int outside : {-1, 26, 254, 255, 1000})
+        EXPECT_EQ(GetTransactionValue(outside, withdrawal), QString());
+}
+
+TEST_F(TransactionGrid, DateZeroAndATransactionWithoutAccount)
+{
+    TParsedTransaction loose; // no account
+    EXPECT_EQ(GetTransactionValue(Date, &loose), "1899-Dec-30");
+    EXPECT_EQ(GetTransactionValue(AccountName, &loose), QString());
+    EXPECT_EQ(GetTransactionValue(AccountType, &loose), QString());
+    EXPECT_EQ(GetTransactionValue(Split2, &loose), "0.00");
+}
+
+TEST_F(TransactionGrid, GermanLocaleGroupsAndNamesMonthsItsWay)
+{
+    rtl::loadFormatSettings(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(rtl::formatSettings().DecimalSeparator, u',');
+    ASSERT_EQ(rtl::formatSettings().ThousandSeparator, u'.');
+    const QString march = rtl::formatSettings().ShortMonthNames[2];
+    ASSERT_NE(march, "Mar");
+    rtl::formatSettings().DateSeparator = u'.'; // plays no part in the date column
+
+    TMainWindowModel window;
+    TParsedTransaction *T = Add(window, 1234.5, 0);
+    T->SetDate(rtl::EncodeDate(2019, 3, 5));
+    T->SetQuantity(12.5);
+    EXPECT_EQ(GetTransactionValue(Amount, T), "1.234,50");
+    EXPECT_EQ(GetTransactionValue(Deposit, T), "1.234,50");
+    EXPECT_EQ(GetTransactionValue(Quantity, T), "12,500000");
+    EXPECT_EQ(GetTransactionValue(Date, T), "2019-" + march + "-05");
+}
+
+TEST_F(TransactionGrid, ChangeAmountSignFlipsAndTwoFlipsRestore)
+{
+    TMainWindowModel window;
+    TParsedTransaction *T = Add(window, 100, 0);
+    AddPart(T, 40);
+    AddPart(T, -15.5);
+    QSignalSpy repaints(&window, &TMainWindowModel::valuesChanged);
+
+    window.ChangeAmountSign();
+    EXPECT_EQ(repaints.count(), 1);
+    EXPECT_EQ(GetTransactionValue(Amount, T), "-100.00");
+    EXPECT_EQ(GetTransactionValue(Deposit, T), QString());
+    EXPECT_EQ(GetTransactionValue(Withdrawal, T), "100.00");
+    EXPECT_EQ(GetTransactionValue(Split1, T), "-40.00");
+    EXPECT_EQ(GetTransactionValue(Split2, T), "15.50");
+    EXPECT_EQ(GetTransactionValue(Split3, T), "0.00");
+
+    window.ChangeAmountSign();
+    EXPECT_EQ(repaints.count(), 2);
+    EXPECT_EQ(GetTransactionValue(Amount, T), "100.00");
+    EXPECT_EQ(GetTransactionValue(Deposit, T), "100.00");
+    EXPECT_EQ(GetTransactionValue(Withdrawal, T), QString());
+    EXPECT_EQ(GetTransactionValue(Split1, T), "40.00");
+    EXPECT_EQ(GetTransactionValue(Split2, T), "-15.50");
+}
+
+TEST_F(TransactionGrid, ChangeAmountSignOnAnEmptyListOnlyRepaints)
+{
+    TMainWindowModel window;
+    TTransactionTableModel grid(&window, PopulateGridColumns(ColumnNames));
+    QSignalSpy repaints(&window, &TMainWindowModel::valuesChanged);
+    QSignalSpy cellsChanged(&grid, &QAbstractItemModel::dataChanged);
+    window.ChangeAmountSign();
+    EXPECT_EQ(repaints.count(), 1);
+    EXPECT_EQ(cellsChanged.count(), 0); // nothing to ask again
+    EXPECT_EQ(grid.rowCount(), 0);
+}
+
+TEST_F(TransactionGrid, TableModelAsksEveryCellOnDemand)
+{
+    TMainWindowModel window;
+    TTransactionTableModel grid(&window, PopulateGridColumns(ColumnNames));
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    EXPECT_EQ(grid.columnCount(), 26);
+    EXPECT_EQ(grid.headerData(4, Qt::Horizontal).toString(), "Withdrawal");
+    EXPECT_EQ(grid.rowCount(), 0);
+
+    TParsedTransaction *first = Add(window, 0, 12.5);
+    Add(window, 3, 0);
+    EXPECT_EQ(grid.rowCount(), 0) << "the row count follows the window, not the list";
+    emit window.rowCountChanged(window.TransactionCount());
+    ASSERT_EQ(grid.rowCount(), 2);
+
+    EXPECT_EQ(grid.data(grid.index(0, Amount)).toString(), "-12.50");
+    EXPECT_EQ(grid.data(grid.index(1, Deposit)).toString(), "3.00");
+    EXPECT_EQ(grid.data(grid.index(0, Amount), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignTrailing);
+    EXPECT_EQ(grid.data(grid.index(0, Name), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeading);
+    EXPECT_FALSE(grid.flags(grid.index(0, Name)) & Qt::ItemIsEditable);
+
+    // Nothing is cached: a changed transaction shows at the next request.
+    first->SetPayee(QStringLiteral("Later"));
+    EXPECT_EQ(grid.data(grid.index(0, Name)).toString(), "Later");
+
+    QSignalSpy cellsChanged(&grid, &QAbstractItemModel::dataChanged);
+    window.ChangeAmountSign();
+    ASSERT_EQ(cellsChanged.count(), 1);
+    EXPECT_EQ(cellsChanged.at(0).at(0).toModelIndex(), grid.index(0, 0));
+    EXPECT_EQ(cellsChanged.at(0).at(1).toModelIndex(), grid.index(1, 25));
+    EXPECT_EQ(grid.data(grid.index(0, Amount)).toString(), "12.50");
+
+    window.ClearListView();
+    EXPECT_EQ(grid.rowCount(), 0);
+}
+
+} // namespace
