@@ -91,7 +91,9 @@ QString StorageBaseFolder();
 void SetStorageBaseFolder(const QString &folder);
 
 // Receives the text to show the user when settings cannot be read or saved;
-// called at most once per store. Empty (the default): nobody is told.
+// called at most once per store binding. Empty (the default): nobody is told.
+// The stores are written once more at the unit's end, after the window is gone:
+// a window that installs a notifier removes it when it is destroyed.
 void SetStorageProblemNotifier(std::function<void(const QString &)> notifier);
 
 // Start and end of the settings unit: at the end both stores are written back

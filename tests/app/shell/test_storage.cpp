@@ -238,7 +238,10 @@ TEST_F(StorageTest, TheEncodingReadIsTheEncodingWritten)
         QStringConverter::Encoding Encoding;
     };
     const QString text = QStringLiteral("[main]\nname=Łódź\n");
-    auto encode = [&](QStringConverter::Encoding encoding) { return QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(text); };
+    auto encode = [&](QStringConverter::Encoding encoding) -> QByteArray {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        return encoder.encode(text);
+    };
     const Case cases[] = {
         {"UTF-8 with mark", encode(QStringConverter::Utf8), Bom, QStringConverter::Utf8},
         {"UTF-8 without mark", text.toUtf8(), Bom, QStringConverter::Utf8},
@@ -252,8 +255,9 @@ TEST_F(StorageTest, TheEncodingReadIsTheEncodingWritten)
         store.WriteString(QStringLiteral("more"), QStringLiteral("ß"));
         const QByteArray written = FileBytes(store.FileName());
         ASSERT_TRUE(written.startsWith(c.Mark));
-        EXPECT_EQ(QStringDecoder(c.Encoding).decode(written.mid(c.Mark.size())),
-                  QStringLiteral("[main]\nname=Łódź\nmore=ß\n\n"));
+        QStringDecoder decoder(c.Encoding);
+        const QString decoded = decoder.decode(written.mid(c.Mark.size()));
+        EXPECT_EQ(decoded, QStringLiteral("[main]\nname=Łódź\nmore=ß\n\n"));
     }
     EXPECT_TRUE(FToldTexts.isEmpty());
 }
