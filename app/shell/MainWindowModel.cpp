@@ -6,9 +6,11 @@
 #include "core/QIFFileAssembly.h"
 #include "core/QIFParser.h"
 #include "core/utils_cmd.h"
+#include "platform/Text.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <exception>
@@ -41,7 +43,9 @@ public:
     }
     ~TDateOrderStateGuard()
     {
-        TDateHelper::SetPreferredDateFormat(FPreferred);
+        // Both texts exactly as they were (SetPreferredDateFormat would rewrite them).
+        TDateHelper::SetConfirmedDateFormat(FPreferred);
+        TDateHelper::SetConfirmedAsPreferredDateFormat();
         TDateHelper::SetConfirmedDateFormat(FConfirmed);
     }
     TDateOrderStateGuard(const TDateOrderStateGuard &) = delete;
@@ -135,7 +139,7 @@ QString WithoutExtension(const QString &path)
 
 bool IsQIFExtension(const QString &extension)
 {
-    return extension.compare(QIFExtension, Qt::CaseInsensitive) == 0;
+    return rtl::UpperCase(extension) == QIFExtension;
 }
 
 } // namespace
@@ -398,14 +402,14 @@ std::optional<TMainWindowModel::TMappingRow> TMainWindowModel::AddAccountMapping
 void TMainWindowModel::MappingNameEdited(int row, const QString &text)
 {
     if (row >= 0 && size_t(row) < mappedAccounts.size())
-        mappedAccounts[size_t(row)]->SetTargetAccountName(text.trimmed());
+        mappedAccounts[size_t(row)]->SetTargetAccountName(rtl::Trim(text));
 }
 
 void TMainWindowModel::edQIFAccountMappingChange(int row, const QString &text)
 {
     if (row < 0 || size_t(row) >= mappedAccounts.size())
         return;
-    mappedAccounts[size_t(row)]->SetTargetAccountName(text.trimmed());
+    mappedAccounts[size_t(row)]->SetTargetAccountName(rtl::Trim(text));
     Storage().WriteString(AccountNameKey(row), text);
 }
 
@@ -413,7 +417,7 @@ void TMainWindowModel::AccountTypeMappingChange(int row, const QString &typeText
 {
     if (row < 0 || size_t(row) >= mappedAccounts.size())
         return;
-    mappedAccounts[size_t(row)]->SetTargetAccountRawType(typeText.trimmed());
+    mappedAccounts[size_t(row)]->SetTargetAccountRawType(rtl::Trim(typeText));
     if (!typeText.isEmpty())
         Storage().WriteString(AccountTypeKey(row), typeText);
 }

@@ -3,7 +3,6 @@
 #include "app/shell/Desktop.h"
 #include "core/ParsedTransaction.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
