@@ -1,20 +1,28 @@
-#include "UnitLifecycle.h"
+#include "app/shell/Desktop.h"
+#include "app/shell/Storage.h"
+#include "app/ui/QtDesktop.h"
+#include "app/ui/fm_form_main.h"
+#include "core/UnitLifecycle.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
+// The program takes no arguments: everything starts from the window.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     UnitLifecycle::initializeCoreUnits();
+    SettingsHelperUnit::initialize();
+    TQtDesktop desktop;
+    SetDesktop(&desktop);
     int result = 0;
     {
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("Tarnwick (" TARNWICK_VERSION ")"));
-        window.resize(812, 584);
+        TfmMain window;
         window.show();
         result = app.exec();
     }
+    SetDesktop(nullptr);
+    // Writes both settings stores back before the library's units end.
+    SettingsHelperUnit::finalize();
     UnitLifecycle::finalizeCoreUnits();
     return result;
 }

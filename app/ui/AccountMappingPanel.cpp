@@ -1,0 +1,120 @@
+#include "app/ui/AccountMappingPanel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList AccountTypeItems{QStringLiteral("Bank"), QStringLiteral("CCard"), QStringLiteral("Cash"),
+                                   QStringLiteral("Invst")};
+
+} // namespace
+
+TAccountMappingPanel::TAccountMappingPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
+}
+
+TAccountMappingPanel::~TAccountMappingPanel()
+{
+    ClearRows();
+}
+
+void TAccountMappingPanel::CreateScrollArea()
+{
+    FScrollboxMap = new QScrollArea(this);
+    FScrollboxMap->setObjectName(QStringLiteral("ScrollboxMap"));
+    FScrollboxMap->setWidgetResizable(true);
+    FScrollboxMap->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FScrollboxMap->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *content = new QWidget(FScrollboxMap);
+    FRowsLayout = new QVBoxLayout(content);
+    FRowsLayout->setContentsMargins(0, 0, 0, 0);
+    FRowsLayout->setSpacing(0);
+    FRowsLayout->addStretch(1);
+    FScrollboxMap->setWidget(content);
+    FLayout->addWidget(FScrollboxMap);
+}
+
+void TAccountMappingPanel::CreateHeading()
+{
+    FAccountMappingLabel = new QLabel(QStringLiteral("Map Account Names:"), FRowsLayout->parentWidget());
+    FAccountMappingLabel->setObjectName(QStringLiteral("AccountMappingLabel"));
+    FAccountMappingLabel->setAlignment(Qt::AlignCenter);
+    FAccountMappingLabel->setContentsMargins(4, 4, 8, 0);
+    FRowsLayout->insertWidget(0, FAccountMappingLabel);
+}
+
+void TAccountMappingPanel::AddRow(int row, const QString &label, const QString &nameText, const QString &typeText)
+{
+    if (!FScrollboxMap)
+        CreateScrollArea();
+    const bool firstRow = !FAccountMappingLabel;
+
+    TMappingRowWidgets widgets;
+    widgets.Container = new QWidget(FRowsLayout->parentWidget());
+    widgets.Container->setObjectName(QStringLiteral("accountMappingRow") + QString::number(row));
+    auto *rowLayout = new QVBoxLayout(widgets.Container);
+    rowLayout->setContentsMargins(6, 2, 2, 2);
+    rowLayout->setSpacing(0);
+
+    auto *rowLabel = new QLabel(label, widgets.Container);
+    rowLabel->setObjectName(QStringLiteral("laQIFAccountMapping") + QString::number(row));
+    rowLabel->setContentsMargins(0, 0, 4, 0);
+    widgets.NameBox = new QLineEdit(nameText, widgets.Container);
+    widgets.NameBox->setObjectName(QStringLiteral("edQIFAccountMapping") + QString::number(row));
+    widgets.NameBox->setProperty("tag", row);
+    widgets.TypeBox = new QComboBox(widgets.Container);
+    widgets.TypeBox->setObjectName(QStringLiteral("cbQIFAccountTypeMapping") + QString::number(row));
+    widgets.TypeBox->setProperty("tag", row);
+    widgets.TypeBox->addItems(AccountTypeItems);
+    widgets.TypeBox->setCurrentIndex(std::max(0, int(AccountTypeItems.indexOf(typeText))));
+
+    rowLayout->addWidget(rowLabel);
+    rowLayout->addWidget(widgets.NameBox);
+    rowLayout->addWidget(widgets.TypeBox);
+    widgets.Container->setFixedHeight(widgets.Container->sizeHint().height());
+
+    // The newest row goes on top, directly under the heading.
+    FRowsLayout->insertWidget(FAccountMappingLabel ? 1 : 0, widgets.Container);
+    accountMappingLayouts.push_back(widgets);
+    if (firstRow)
+        CreateHeading();
+    // Attached after the row shows its values, so building it reports nothing.
+    ConnectRow(row, widgets);
+}
+
+void TAccountMappingPanel::ConnectRow(int row, const TMappingRowWidgets &widgets)
+{
+    QLineEdit *nameBox = widgets.NameBox;
+    connect(nameBox, &QLineEdit::textEdited, this, [this, row](const QString &text) { emit nameEdited(row, text); });
+    // Leaving the box or pressing Return reports it only when the user changed it.
+    connect(nameBox, &QLineEdit::editingFinished, this, [this, row, nameBox] {
+        if (!nameBox->isModified())
+            return;
+        nameBox->setModified(false);
+        emit nameChanged(row, nameBox->text());
+    });
+    QComboBox *typeBox = widgets.TypeBox;
+    connect(typeBox, &QComboBox::activated, this, [this, row, typeBox](int index) {
+        emit typePicked(row, index >= 0 ? typeBox->itemText(index) : QString());
+    });
+}
+
+void TAccountMappingPanel::ClearRows()
+{
+    for (const TMappingRowWidgets &widgets : accountMappingLayouts) {
+        // A box that loses its focus while it goes must not report into the
+        // rows that replace it.
+        QObject::disconnect(widgets.NameBox, nullptr, this, nullptr);
+        QObject::disconnect(widgets.TypeBox, nullptr, this, nullptr);
+        delete widgets.Container;
+    }
+    accountMappingLayouts.clear();
+}

@@ -1,0 +1,101 @@
+#include "app/ui/QtDesktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+
+const QString MessageTitle = QStringLiteral("Tarnwick");
+
+QString QtPatterns(const QString &mask)
+{
+    QStringList patterns;
+    for (const QString &pattern : mask.split(u';', Qt::SkipEmptyParts)) {
+        const QString trimmed = pattern.trimmed();
+        if (!trimmed.isEmpty())
+            patterns << (trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : trimmed);
+    }
+    return patterns.isEmpty() ? QStringLiteral("*") : patterns.join(u' ');
+}
+
+// The file name a dialog opens with: the name part only, so the dialog stays in
+// its start folder even when the name kept from the last choice is a full path.
+QString NamePart(const QString &fileName)
+{
+    return fileName.mid(fileName.lastIndexOf(u'/') + 1);
+}
+
+void SetUpFileDialog(QFileDialog &chooser, const QString &filter, const QString &fileName)
+{
+    const QStringList nameFilters = ToQtNameFilters(filter);
+    if (!nameFilters.isEmpty()) {
+        chooser.setNameFilters(nameFilters);
+        chooser.selectNameFilter(nameFilters.first());
+    }
+    if (!fileName.isEmpty())
+        chooser.selectFile(NamePart(fileName));
+}
+
+} // namespace
+
+QStringList ToQtNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        result << parts[i].trimmed() + QStringLiteral(" (") + QtPatterns(parts[i + 1]) + u')';
+    return result;
+}
+
+bool TQtDesktop::ExecuteOpen(TOpenDialogState &dialog)
+{
+    QFileDialog chooser(QApplication::activeWindow(), dialog.Title, dialog.InitialDir);
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    SetUpFileDialog(chooser, dialog.Filter, dialog.FileName);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return false;
+    dialog.Files = chooser.selectedFiles();
+    dialog.FileName = dialog.Files.first();
+    return true;
+}
+
+bool TQtDesktop::ExecuteSave(TSaveDialogState &dialog)
+{
+    QFileDialog chooser(QApplication::activeWindow(), dialog.Title, dialog.InitialDir);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);
+    SetUpFileDialog(chooser, dialog.Filter, dialog.FileName);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return false;
+    dialog.FileName = chooser.selectedFiles().first();
+    return true;
+}
+
+TModalResult TQtDesktop::ShowMessage(const QString &text, int flags)
+{
+    const bool question = (flags & MbYesNo) != 0;
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, MessageTitle, text,
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MrYes;
+    case QMessageBox::No:
+        return MrNo;
+    case QMessageBox::Ok:
+        return MrOk;
+    default:
+        // Closed with Escape or the title bar: the safe answer.
+        return question ? MrNo : MrOk;
+    }
+}
+
+void TQtDesktop::OpenUrl(const QString &url)
+{
+    // Handed to the desktop as an address, never to a shell.
+    QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+}

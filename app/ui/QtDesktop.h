@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/shell/Desktop.h"
+
+#include <QString>
+#include <QStringList>
+
+// The desktop of the running program: Qt's file dialogs (native where the
+// desktop offers them), message boxes, and the default browser reached without
+// a shell.
+class TQtDesktop : public TDesktop
+{
+public:
+    bool ExecuteOpen(TOpenDialogState &dialog) override;
+    bool ExecuteSave(TSaveDialogState &dialog) override;
+    TModalResult ShowMessage(const QString &text, int flags) override;
+    void OpenUrl(const QString &url) override;
+};
+
+// Turns a dialog filter "description|mask|description|mask..." into Qt name
+// filters "description (patterns)". Masks list their patterns with ";", and
+// "*.*" means every file, as it does in such filters, so it becomes "*".
+QStringList ToQtNameFilters(const QString &filter);

@@ -1,0 +1,621 @@
+#include "app/ui/fm_form_main.h"
+
+#include "app/shell/MainWindowModel.h"
+#include "app/shell/Storage.h"
+#include "app/shell/TransactionGrid.h"
+#include "app/shell/TransactionTableModel.h"
+#include "app/shell/Version.h"
+#include "app/shell/WindowSettings.h"
+#include "app/ui/AccountMappingPanel.h"
+#include "core/DateHelper.h"
+#include "core/QIFParser.h"
+#include "platform/DateTime.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString ApplicationName = QStringLiteral("Tarnwick");
+// The maker's web site, home of the online help page.
+const QString MakerHost = QStringLiteral("heldmark.com");
+const QString OnlineHelpPath = QStringLiteral("/support/tarnwick");
+
+const QString OpenDialogTitle = QStringLiteral("Please select a bank file to convert");
+const QString OpenDialogFilter = QStringLiteral("(QFX files)|*.qfx|(All Files) *.*|*.*");
+const QString SaveDialogTitle = QStringLiteral("Please select folder and filename to save");
+const QString UnexpectedFailure = QStringLiteral("An unexpected error stopped the command.");
+
+const QStringList EncodingItems{QStringLiteral("Western (ANSI)"), QStringLiteral("UTF8"), QStringLiteral("Polish"),
+                                QStringLiteral("Hebrew"), QStringLiteral("Japanese")};
+const QStringList OutputDateFormatItems{QStringLiteral("MM/DD'YYYY"), QStringLiteral("MM/DD/YYYY"),
+                                        QStringLiteral("DD/MM/YYYY"), QStringLiteral("YYYY/MM/DD"),
+                                        QStringLiteral("DD/MMM/YYYY"), QStringLiteral("YYYY-MM-DD")};
+const QStringList InputDateOrderItems{QStringLiteral("M/D/Y"), QStringLiteral("D/M/Y"), QStringLiteral("Y/M/D")};
+
+constexpr int TopBarHeight = 25;
+constexpr int BottomBarHeight = 23;
+constexpr int BarMargin = 8;
+constexpr int BrowseButtonWidth = 93;
+constexpr int ChangeSignButtonWidth = 139;
+constexpr int ConvertButtonWidth = 75;
+constexpr int OutputPanelWidth = 222;
+constexpr int OutputRowHeight = 24;
+constexpr int SplitterHandleWidth = 5;
+constexpr int GridRowHeight = 21;
+constexpr int TargetDropDownCount = 12;
+
+QStringList ComboItems(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QString SelectedText(const QComboBox *combo)
+{
+    return combo->currentIndex() >= 0 ? combo->currentText() : QString();
+}
+
+QFont SourceFont()
+{
+    const QString wanted = QStringLiteral("Courier New");
+    if (QFontDatabase::hasFamily(wanted))
+        return QFont(wanted);
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+// Where a window of the stored geometry shows: on the screen it overlaps most
+// (else the given one), made to fit it and moved into it, so a window saved on
+// a screen that is gone never opens out of sight.
+QRect KeptInSight(QRect wanted, const QScreen *fallback)
+{
+    QRect area = fallback ? fallback->availableGeometry() : QRect();
+    qint64 bestOverlap = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect overlap = screen->availableGeometry().intersected(wanted);
+        const qint64 size = qint64(overlap.width()) * overlap.height();
+        if (size > bestOverlap) {
+            bestOverlap = size;
+            area = screen->availableGeometry();
+        }
+    }
+    if (area.isEmpty())
+        return wanted;
+    wanted.setWidth(std::min(wanted.width(), area.width()));
+    wanted.setHeight(std::min(wanted.height(), area.height()));
+    wanted.moveLeft(std::clamp(wanted.left(), area.left(), area.right() + 1 - wanted.width()));
+    wanted.moveTop(std::clamp(wanted.top(), area.top(), area.bottom() + 1 - wanted.height()));
+    return wanted;
+}
+
+bool IsReturnKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent)
+    : QMainWindow(parent)
+    , FModel(std::make_unique<TMainWindowModel>())
+{
+    setObjectName(QStringLiteral("fmMain"));
+    CreateMenu();
+    auto *client = new QWidget(this);
+    auto *clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    clientLayout->addWidget(CreateTopBar());
+    tcMain = new QTabWidget(client);
+    tcMain->setObjectName(QStringLiteral("tcMain"));
+    tsTransactions = CreateTransactionsTab();
+    tsSource = CreateSourceTab();
+    tcMain->addTab(tsTransactions, QStringLiteral("Transactions"));
+    tcMain->addTab(tsSource, QStringLiteral("Source"));
+    tcMain->setCurrentWidget(tsTransactions);
+    clientLayout->addWidget(tcMain, 1);
+    setCentralWidget(client);
+    CreateStateHolders(paOUT);
+    ConnectModel();
+    resize(DesignWidth, DesignHeight + menuBar()->sizeHint().height());
+    FormCreate();
+}
+
+TfmMain::~TfmMain()
+{
+    // The rows go before the model their signals report to.
+    FMappingPanel->ClearRows();
+    SetStorageProblemNotifier({});
+}
+
+void TfmMain::SetExcelToIIFCommand(TExcelToIIFCommand command)
+{
+    FExcelToIIF = std::move(command);
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TfmMain::CreateMenu()
+{
+    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    MenuItem5 = fileMenu->addAction(QStringLiteral("Browse"), this, &TfmMain::MenuItem5Click);
+    MenuItem5->setObjectName(QStringLiteral("MenuItem5"));
+    MenuItem6 = fileMenu->addAction(QStringLiteral("Save"), this, &TfmMain::MenuItem6Click);
+    MenuItem6->setObjectName(QStringLiteral("MenuItem6"));
+    miExcelToIIF = fileMenu->addAction(QStringLiteral("Convert Excel with IIF layout to IIF format..."), this,
+                                       &TfmMain::miExcelToIIFClick);
+    miExcelToIIF->setObjectName(QStringLiteral("miExcelToIIF"));
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("Help"));
+    MenuItem2 = helpMenu->addAction(QStringLiteral("Online Help"), this, &TfmMain::MenuItem2Click);
+    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+}
+
+QWidget *TfmMain::CreateTopBar()
+{
+    auto *bar = new QWidget(this);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(BarMargin, BarMargin, BarMargin, BarMargin);
+    edFileName = new QLineEdit(bar);
+    edFileName->setObjectName(QStringLiteral("edFileName"));
+    edFileName->setFixedHeight(TopBarHeight);
+    btBrowse = new QPushButton(QStringLiteral("Browse"), bar);
+    btBrowse->setObjectName(QStringLiteral("btBrowse"));
+    btBrowse->setFixedSize(BrowseButtonWidth, TopBarHeight);
+    btBrowse->setAutoDefault(true);
+    connect(btBrowse, &QPushButton::clicked, this, &TfmMain::btBrowseClick);
+    layout->addWidget(edFileName, 1);
+    layout->addWidget(btBrowse);
+    return bar;
+}
+
+QWidget *TfmMain::CreateTransactionsTab()
+{
+    auto *tab = new QWidget(this);
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FSplitter = new QSplitter(Qt::Horizontal, tab);
+    FSplitter->setHandleWidth(SplitterHandleWidth);
+    FSplitter->setChildrenCollapsible(false);
+    FSplitter->addWidget(CreateGrid());
+    FSplitter->addWidget(CreateOutputPanel());
+    FSplitter->setStretchFactor(0, 1);
+    FSplitter->setStretchFactor(1, 0);
+    FSplitter->setSizes({DesignWidth - OutputPanelWidth - SplitterHandleWidth, OutputPanelWidth});
+    layout->addWidget(FSplitter, 1);
+
+    auto *bottomBar = new QWidget(tab);
+    auto *barLayout = new QHBoxLayout(bottomBar);
+    barLayout->setContentsMargins(BarMargin, BarMargin, BarMargin, BarMargin);
+    btChangeAmountSign = new QPushButton(QStringLiteral("Change amount sign"), bottomBar);
+    btChangeAmountSign->setObjectName(QStringLiteral("btChangeAmountSign"));
+    btChangeAmountSign->setFixedSize(ChangeSignButtonWidth, BottomBarHeight);
+    btChangeAmountSign->setAutoDefault(true);
+    connect(btChangeAmountSign, &QPushButton::clicked, this, &TfmMain::btChangeAmountSignClick);
+    btSave = new QPushButton(QStringLiteral("Convert"), bottomBar);
+    btSave->setObjectName(QStringLiteral("btSave"));
+    btSave->setFixedSize(ConvertButtonWidth, BottomBarHeight);
+    // Drawn as the default button; Return reaches it through keyPressEvent.
+    btSave->setDefault(true);
+    connect(btSave, &QPushButton::clicked, this, &TfmMain::btSaveClick);
+    barLayout->addWidget(btChangeAmountSign);
+    barLayout->addStretch(1);
+    barLayout->addWidget(btSave);
+    layout->addWidget(bottomBar);
+    return tab;
+}
+
+QWidget *TfmMain::CreateGrid()
+{
+    grTransactions = new QTableView(this);
+    grTransactions->setObjectName(QStringLiteral("grTransactions"));
+    PopulateColumnsAndMappings(ColumnNames);
+    const std::vector<TGridColumnSpec> columns = PopulateGridColumns(ColumnNames);
+    FGridModel = new TTransactionTableModel(FModel.get(), columns, this);
+    grTransactions->setModel(FGridModel);
+
+    // Rows are never measured: a million of them cost what one screen costs.
+    QHeaderView *rows = grTransactions->verticalHeader();
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(GridRowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->hide();
+    QHeaderView *header = grTransactions->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    for (size_t i = 0; i < columns.size(); ++i)
+        header->resizeSection(int(i), columns[i].Width);
+
+    grTransactions->setAlternatingRowColors(true);
+    grTransactions->setShowGrid(true);
+    grTransactions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grTransactions->setSelectionMode(QAbstractItemView::SingleSelection);
+    grTransactions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grTransactions->setSortingEnabled(false);
+    grTransactions->setWordWrap(false);
+    grTransactions->setTabKeyNavigation(true);
+    return grTransactions;
+}
+
+QWidget *TfmMain::CreateOutputPanel()
+{
+    paOUT = new QWidget(this);
+    paOUT->setObjectName(QStringLiteral("paOUT"));
+    auto *layout = new QVBoxLayout(paOUT);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FMappingPanel = new TAccountMappingPanel(paOUT);
+    FMappingPanel->setObjectName(QStringLiteral("accountMappingPanel"));
+    layout->addWidget(FMappingPanel, 1);
+
+    auto *rows = new QWidget(paOUT);
+    auto *grid = new QGridLayout(rows);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(0);
+    const auto addLabel = [rows, grid](const QString &text, int row) {
+        auto *label = new QLabel(text, rows);
+        label->setFixedHeight(OutputRowHeight);
+        grid->addWidget(label, row, 0);
+    };
+
+    addLabel(QStringLiteral("Encoding:"), 0);
+    cbOFXEncoding = new QComboBox(rows);
+    cbOFXEncoding->setObjectName(QStringLiteral("cbOFXEncoding"));
+    cbOFXEncoding->addItems(EncodingItems);
+    cbOFXEncoding->setCurrentIndex(0);
+    grid->addWidget(cbOFXEncoding, 0, 1);
+
+    addLabel(QStringLiteral("QIF target:"), 1);
+    cbQIFTarget = new QComboBox(rows);
+    cbQIFTarget->setObjectName(QStringLiteral("cbQIFTarget"));
+    cbQIFTarget->setMaxVisibleItems(TargetDropDownCount);
+    grid->addWidget(cbQIFTarget, 1, 1);
+
+    // The fixed pattern of a target shows in the combo's place, so both share the cell.
+    addLabel(QStringLiteral("Date format:"), 2);
+    cbQIFOutputDateFormat = new QComboBox(rows);
+    cbQIFOutputDateFormat->setObjectName(QStringLiteral("cbQIFOutputDateFormat"));
+    cbQIFOutputDateFormat->addItems(OutputDateFormatItems);
+    cbQIFOutputDateFormat->setCurrentIndex(0);
+    grid->addWidget(cbQIFOutputDateFormat, 2, 1);
+    laQIFOutputDateFormat = new QLabel(rows);
+    laQIFOutputDateFormat->setObjectName(QStringLiteral("laQIFOutputDateFormat"));
+    laQIFOutputDateFormat->setFixedHeight(OutputRowHeight);
+    grid->addWidget(laQIFOutputDateFormat, 2, 1);
+
+    ckOpenAfterSave = new QCheckBox(QStringLiteral("Open after save"), rows);
+    ckOpenAfterSave->setObjectName(QStringLiteral("ckOpenAfterSave"));
+    ckOpenAfterSave->setChecked(true);
+    ckOpenAfterSave->setFixedHeight(OutputRowHeight);
+    grid->addWidget(ckOpenAfterSave, 3, 0, 1, 2);
+    for (QComboBox *combo : {cbOFXEncoding, cbQIFTarget, cbQIFOutputDateFormat})
+        combo->setFixedHeight(OutputRowHeight);
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(rows);
+    paOUT->setMinimumWidth(OutputPanelWidth / 2);
+
+    connect(cbOFXEncoding, &QComboBox::activated, this, &TfmMain::cbEncodingChange);
+    connect(cbQIFTarget, &QComboBox::currentIndexChanged, this, &TfmMain::cbQIFTargetChange);
+    return paOUT;
+}
+
+QWidget *TfmMain::CreateSourceTab()
+{
+    meSource = new QPlainTextEdit(this);
+    meSource->setObjectName(QStringLiteral("meSource"));
+    meSource->setFont(SourceFont());
+    meSource->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    meSource->setReadOnly(true);
+    meSource->setUndoRedoEnabled(false);
+    connect(tcMain, &QTabWidget::currentChanged, this, &TfmMain::FillSourceWhenShown);
+    return meSource;
+}
+
+// Never shown: they only hold the values the settings and the loading use.
+void TfmMain::CreateStateHolders(QWidget *owner)
+{
+    cbQIFDateFormat = new QComboBox(owner);
+    cbQIFDateFormat->setObjectName(QStringLiteral("cbQIFDateFormat"));
+    cbQIFDateFormat->addItems(InputDateOrderItems);
+    cbQIFDateFormat->setCurrentIndex(0);
+    cbQIFDateFormat->hide();
+    ckProcessAsIs = new QCheckBox(owner);
+    ckProcessAsIs->setObjectName(QStringLiteral("ckProcessAsIs"));
+    ckProcessAsIs->hide();
+    ckSwitchPayeeMemo = new QCheckBox(owner);
+    ckSwitchPayeeMemo->setObjectName(QStringLiteral("ckSwitchPayeeMemo"));
+    ckSwitchPayeeMemo->hide();
+    FModel->SetDateOrderIndex(cbQIFDateFormat->currentIndex());
+    connect(cbQIFDateFormat, &QComboBox::currentIndexChanged, this,
+            [this](int index) { FModel->SetDateOrderIndex(std::max(0, index)); });
+}
+
+void TfmMain::ConnectModel()
+{
+    TMainWindowModel *model = FModel.get();
+    connect(model, &TMainWindowModel::fileLoading, edFileName, &QLineEdit::setText);
+    connect(model, &TMainWindowModel::sourceLinesChanged, this, &TfmMain::SourceLinesChanged);
+    connect(model, &TMainWindowModel::mappingRowAdded, FMappingPanel, &TAccountMappingPanel::AddRow);
+    connect(model, &TMainWindowModel::mappingRowsCleared, FMappingPanel, &TAccountMappingPanel::ClearRows);
+    connect(FMappingPanel, &TAccountMappingPanel::nameEdited, this, &TfmMain::MappingNameEdited);
+    connect(FMappingPanel, &TAccountMappingPanel::nameChanged, this, &TfmMain::edQIFAccountMappingChange);
+    connect(FMappingPanel, &TAccountMappingPanel::typePicked, this, &TfmMain::AccountTypeMappingChange);
+}
+
+// ---------------------------------------------------------------------------
+// Creation and closing
+
+void TfmMain::FormCreate()
+{
+    FirstTime = false;
+    DefaultYear = rtl::CurrentYear();
+    // The grid's columns were registered with the grid above.
+    SetStorageProblemNotifier([](const QString &message) { MesBox(message, 0); });
+    InitStorage(ApplicationName);
+    setWindowTitle(ApplicationName + QStringLiteral(" (") + GetVersion() + u')');
+    miExcelToIIF->setVisible(false);
+
+    TOpenDialogState &open = FModel->OpenDialog1;
+    open.Title = OpenDialogTitle;
+    open.Filter = OpenDialogFilter;
+    open.MultiSelect = true;
+    TSaveDialogState &save = FModel->SaveDialog1;
+    save.Title = SaveDialogTitle;
+    save.OverwritePrompt = true;
+
+    QStringList targets;
+    AddQIFTargets(&targets);
+    cbQIFTarget->clear();
+    cbQIFTarget->addItems(targets);
+    cbQIFTarget->setCurrentIndex(DefaultQIFTargetIndex);
+
+    RestoreSettings();
+
+    FirstTime = true;
+    // Runs once the event loop has shown the window and has nothing else to do.
+    QTimer::singleShot(0, this, &TfmMain::AppIdle);
+}
+
+void TfmMain::RestoreSettings()
+{
+    TWindowSettingsDefaults current;
+    current.Left = x();
+    current.Top = y();
+    current.Height = height();
+    current.Maximized = isMaximized();
+    current.OpenAfterSave = ckOpenAfterSave->isChecked();
+    current.SwitchPayeeDescription = ckSwitchPayeeMemo->isChecked();
+    current.NoBodyDetection = ckProcessAsIs->isChecked();
+    const TWindowSettings settings = ReadWindowSettings(current);
+
+    cbQIFTarget->setCurrentIndex(
+        FindComboItem(ComboItems(cbQIFTarget), settings.FileTarget, cbQIFTarget->currentIndex()));
+    cbQIFOutputDateFormat->setCurrentIndex(
+        FindComboItem(ComboItems(cbQIFOutputDateFormat), settings.OutputQIFDateFormat, DefaultOutputDateFormatIndex));
+    ApplyLoadPath(settings.LoadPath, FModel->OpenDialog1);
+    ApplySavePath(settings.SavePath, FModel->SaveDialog1);
+    ckOpenAfterSave->setChecked(settings.OpenAfterSave);
+    ckProcessAsIs->setChecked(settings.NoBodyDetection);
+    ckSwitchPayeeMemo->setChecked(settings.SwitchPayeeDescription);
+    RestoreGeometry(settings.FormLeft, settings.FormTop, settings.FormWidth, settings.FormHeight);
+    if (settings.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfmMain::RestoreGeometry(int left, int top, int width, int height)
+{
+    FPlacement.Centred = width <= 0 || height <= 0;
+    FPlacement.Client = FPlacement.Centred ? QRect(QPoint(0, 0), size()) : QRect(left, top, width, height);
+    FPlacement.Pending = true;
+    PlaceWindow();
+}
+
+// The window's frame is known only once it is shown, so the place is worked
+// out again then, frame included.
+void TfmMain::PlaceWindow()
+{
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    QRect outer(FPlacement.Client.topLeft(),
+                FPlacement.Client.size().grownBy(frame));
+    if (FPlacement.Centred && screen())
+        outer.moveCenter(screen()->availableGeometry().center());
+    outer = KeptInSight(outer, screen());
+    resize(outer.size().shrunkBy(frame));
+    move(outer.topLeft());
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FPlacement.Pending)
+        return;
+    FPlacement.Pending = false;
+    if (!isMaximized())
+        PlaceWindow();
+}
+
+void TfmMain::AppIdle()
+{
+    if (!FirstTime)
+        return;
+    FirstTime = false;
+    btBrowseClick();
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    RunCommand([this] { FormCloseQuery(); });
+    // Closing is never refused.
+    event->accept();
+}
+
+void TfmMain::FormCloseQuery()
+{
+    TWindowSettings settings;
+    settings.LoadPath = LoadPathOf(FModel->OpenDialog1);
+    settings.SavePath = FModel->SaveDialog1.FileName;
+    settings.FileTarget = SelectedText(cbQIFTarget);
+    settings.OutputQIFDateFormat = SelectedText(cbQIFOutputDateFormat);
+    // A maximised window keeps the place it had before, for when it is restored.
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    const QPoint frameOffset = geometry().topLeft() - pos();
+    settings.FormLeft = normal.x() - frameOffset.x();
+    settings.FormTop = normal.y() - frameOffset.y();
+    settings.FormWidth = normal.width();
+    settings.FormHeight = normal.height();
+    settings.Maximized = isMaximized();
+    settings.OpenAfterSave = ckOpenAfterSave->isChecked();
+    settings.SwitchPayeeDescription = ckSwitchPayeeMemo->isChecked();
+    settings.NoBodyDetection = ckProcessAsIs->isChecked();
+    WriteWindowSettings(settings);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TfmMain::RunCommand(const std::function<void()> &command)
+{
+    QString failure;
+    try {
+        command();
+        return;
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    MesBox(failure.isEmpty() ? UnexpectedFailure : failure, 0);
+}
+
+// Return starts Convert from anywhere in the window, as a default button does.
+// A text box keeps it: there Return ends the editing (a mapping name is taken
+// at once), so a name is never confirmed and converted in one key stroke.
+// A focused button takes Return itself and so runs its own command.
+void TfmMain::keyPressEvent(QKeyEvent *event)
+{
+    if (IsReturnKey(event) && !qobject_cast<QLineEdit *>(focusWidget()) && btSave->isEnabled()) {
+        event->accept();
+        btSave->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TfmMain::btBrowseClick()
+{
+    RunCommand([this] { FModel->Browse(); });
+}
+
+void TfmMain::btSaveClick()
+{
+    RunCommand([this] {
+        FModel->Convert(edFileName->text(), cbQIFTarget->currentIndex(), SelectedText(cbQIFOutputDateFormat));
+    });
+}
+
+void TfmMain::btChangeAmountSignClick()
+{
+    RunCommand([this] { FModel->ChangeAmountSign(); });
+}
+
+void TfmMain::cbEncodingChange()
+{
+    RunCommand([this] { FModel->EncodingChange(edFileName->text()); });
+}
+
+void TfmMain::cbQIFTargetChange(int index)
+{
+    const TMainWindowModel::TDateFormatDisplay display = TMainWindowModel::QIFTargetChange(index);
+    laQIFOutputDateFormat->setText(display.FixedPattern);
+    cbQIFOutputDateFormat->setVisible(display.ShowDateCombo);
+    laQIFOutputDateFormat->setVisible(!display.ShowDateCombo);
+}
+
+void TfmMain::MenuItem2Click()
+{
+    RunCommand([] { BrowseURL(QStringLiteral("https://") + MakerHost + OnlineHelpPath); });
+}
+
+void TfmMain::MenuItem5Click()
+{
+    btBrowse->click();
+}
+
+void TfmMain::MenuItem6Click()
+{
+    btSave->click();
+}
+
+void TfmMain::miExcelToIIFClick()
+{
+    RunCommand([this] {
+        if (FExcelToIIF)
+            FExcelToIIF(FModel->OpenDialog1, edFileName->text());
+    });
+}
+
+void TfmMain::MappingNameEdited(int row, const QString &text)
+{
+    RunCommand([this, row, &text] { FModel->MappingNameEdited(row, text); });
+}
+
+void TfmMain::edQIFAccountMappingChange(int row, const QString &text)
+{
+    RunCommand([this, row, &text] { FModel->edQIFAccountMappingChange(row, text); });
+}
+
+void TfmMain::AccountTypeMappingChange(int row, const QString &typeText)
+{
+    RunCommand([this, row, &typeText] { FModel->AccountTypeMappingChange(row, typeText); });
+}
+
+// ---------------------------------------------------------------------------
+// Source tab
+
+void TfmMain::SourceLinesChanged(const QStringList &lines)
+{
+    FSourceLines = lines;
+    FSourceStale = true;
+    if (tcMain->currentWidget() == tsSource)
+        FillSourceWhenShown();
+    else if (!meSource->document()->isEmpty())
+        meSource->clear();
+}
+
+void TfmMain::FillSourceWhenShown()
+{
+    if (!FSourceStale || tcMain->currentWidget() != tsSource)
+        return;
+    FSourceStale = false;
+    meSource->setPlainText(FSourceLines.join(u'\n'));
+    FSourceLines = QStringList(); // the text lives in the editor now
+}

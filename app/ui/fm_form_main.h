@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/shell/Desktop.h"
+
+#include <QMainWindow>
+#include <QRect>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class TAccountMappingPanel;
+class TMainWindowModel;
+class TTransactionTableModel;
+
+// The main window: the file-name bar, the grid with the mapping panel and the
+// output choices, the Source tab and the menu. It reads its settings when it is
+// created, opens the open dialog by itself at the first idle moment and writes
+// its settings when it closes. Every rule lives in TMainWindowModel; the
+// handlers here forward to it and show what it reports.
+class TfmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The Excel-to-IIF command: the open dialog it reuses and the text of the
+    // file-name box. Installed by whoever provides the command.
+    using TExcelToIIFCommand = std::function<void(TOpenDialogState &openDialog, const QString &fileNameText)>;
+
+    explicit TfmMain(QWidget *parent = nullptr);
+    ~TfmMain() override;
+
+    TMainWindowModel &Model() const { return *FModel; }
+    void SetExcelToIIFCommand(TExcelToIIFCommand command);
+
+    // Design size of the client area.
+    static constexpr int DesignWidth = 812;
+    static constexpr int DesignHeight = 584;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Creation, in its order.
+    void FormCreate();
+    void CreateMenu();
+    QWidget *CreateTopBar();
+    QWidget *CreateTransactionsTab();
+    QWidget *CreateGrid();
+    QWidget *CreateOutputPanel();
+    QWidget *CreateSourceTab();
+    void CreateStateHolders(QWidget *owner);
+    void ConnectModel();
+    void RestoreSettings();
+    void RestoreGeometry(int left, int top, int width, int height);
+    void PlaceWindow();
+
+    // Commands and events.
+    void AppIdle();
+    void FormCloseQuery();
+    void btBrowseClick();
+    void btSaveClick();
+    void btChangeAmountSignClick();
+    void cbEncodingChange();
+    void cbQIFTargetChange(int index);
+    void MenuItem2Click();
+    void MenuItem5Click();
+    void MenuItem6Click();
+    void miExcelToIIFClick();
+    void MappingNameEdited(int row, const QString &text);
+    void edQIFAccountMappingChange(int row, const QString &text);
+    void AccountTypeMappingChange(int row, const QString &typeText);
+
+    // The Source tab is filled when it is shown, so a large file costs nothing
+    // until the user looks at it.
+    void SourceLinesChanged(const QStringList &lines);
+    void FillSourceWhenShown();
+
+    // Runs a command; whatever escapes it is shown, and the window goes on.
+    void RunCommand(const std::function<void()> &command);
+
+    std::unique_ptr<TMainWindowModel> FModel;
+    TTransactionTableModel *FGridModel = nullptr; // owned by the window
+    TExcelToIIFCommand FExcelToIIF;
+    QStringList ColumnNames;
+    bool FirstTime = false;
+    struct TPlacement {
+        QRect Client;         // the stored or designed geometry
+        bool Centred = false; // no stored geometry: centred on the screen
+        bool Pending = false; // placed again once the frame is known
+    };
+    TPlacement FPlacement;
+    QStringList FSourceLines;
+    bool FSourceStale = false;
+
+    // Widgets, owned by the window.
+    QLineEdit *edFileName = nullptr;
+    QPushButton *btBrowse = nullptr;
+    QTabWidget *tcMain = nullptr;
+    QWidget *tsTransactions = nullptr;
+    QWidget *tsSource = nullptr;
+    QSplitter *FSplitter = nullptr;
+    QTableView *grTransactions = nullptr;
+    QPushButton *btChangeAmountSign = nullptr;
+    QPushButton *btSave = nullptr;
+    QWidget *paOUT = nullptr;
+    TAccountMappingPanel *FMappingPanel = nullptr;
+    QComboBox *cbOFXEncoding = nullptr;
+    QComboBox *cbQIFTarget = nullptr;
+    QComboBox *cbQIFOutputDateFormat = nullptr;
+    QLabel *laQIFOutputDateFormat = nullptr;
+    QCheckBox *ckOpenAfterSave = nullptr;
+    QComboBox *cbQIFDateFormat = nullptr;
+    QCheckBox *ckProcessAsIs = nullptr;
+    QCheckBox *ckSwitchPayeeMemo = nullptr;
+    QPlainTextEdit *meSource = nullptr;
+    QAction *MenuItem5 = nullptr;
+    QAction *MenuItem6 = nullptr;
+    QAction *miExcelToIIF = nullptr;
+    QAction *MenuItem2 = nullptr;
+};

@@ -1,0 +1,479 @@
+#include "app/ui/fm_form_main.h"
+
+#include "app/shell/MainWindowModel.h"
+#include "app/shell/Storage.h"
+#include "app/shell/Version.h"
+#include "app/ui/AccountMappingPanel.h"
+#include "tests/support/ScriptedDesktop.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QString ShellFixture(const QString &name)
+{
+    return TestSupport::fixturePath(QStringLiteral("shell/") + name);
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FileLines(const QString &path)
+{
+    QStringList lines = QString::fromUtf8(FileBytes(path)).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The same room on either side, give or take the rounding of odd sizes.
+::testing::AssertionResult IsCentred(const QWidget &window)
+{
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const int horizontal = (frame.left() - screen.left()) - (screen.right() - frame.right());
+    const int vertical = (frame.top() - screen.top()) - (screen.bottom() - frame.bottom());
+    if (std::abs(horizontal) <= 1 && std::abs(vertical) <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "off centre by " << horizontal << ", " << vertical;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FTemp.isValid());
+        SettingsHelperUnit::initialize();
+        SetStorageBaseFolder(FTemp.path());
+        // No origin text unless a test writes one.
+        SetOriginFilePath(FTemp.filePath(QStringLiteral("origin.txt")));
+        FDesktop.SetDownloadsFolder(QStringLiteral("/home/tester/Downloads"));
+    }
+
+    void TearDown() override
+    {
+        FWindow.reset();
+        SetOriginFilePath(QString());
+        SettingsHelperUnit::finalize();
+    }
+
+    // Settings as an earlier run left them.
+    void StoreSettings(const QList<std::pair<QString, QString>> &values)
+    {
+        InitStorage(QStringLiteral("Tarnwick"));
+        for (const auto &[key, value] : values)
+            Storage().WriteString(key, value);
+        Storage().Flush();
+    }
+
+    // Creates and shows the window and lets it reach its first idle moment,
+    // where it shows the open dialog (cancelled unless a choice was queued).
+    TfmMain &StartWindow()
+    {
+        FWindow = std::make_unique<TfmMain>();
+        FWindow->show();
+        QApplication::setActiveWindow(FWindow.get());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return *FWindow;
+    }
+
+    template <typename T>
+    T *Find(const QString &name) const
+    {
+        T *child = FWindow->findChild<T *>(name);
+        EXPECT_NE(child, nullptr) << qPrintable(name);
+        return child;
+    }
+
+    int GridRows() const { return Find<QTableView>(QStringLiteral("grTransactions"))->model()->rowCount(); }
+    QString GridCell(int row, int column) const
+    {
+        const QAbstractItemModel *model = Find<QTableView>(QStringLiteral("grTransactions"))->model();
+        return model->data(model->index(row, column)).toString();
+    }
+
+    // The mapping rows' indexes from the top of the panel down.
+    QList<int> MappingRowsTopDown() const
+    {
+        QList<int> rows;
+        const auto *area = FWindow->findChild<QScrollArea *>(QStringLiteral("ScrollboxMap"));
+        if (!area)
+            return rows;
+        const QLayout *layout = area->widget()->layout();
+        for (int i = 0; i < layout->count(); ++i) {
+            const QWidget *widget = layout->itemAt(i)->widget();
+            if (widget && widget->objectName().startsWith(QStringLiteral("accountMappingRow")))
+                rows << widget->objectName().mid(QStringLiteral("accountMappingRow").size()).toInt();
+        }
+        return rows;
+    }
+
+    void ClickBrowse(const QStringList &files)
+    {
+        FDesktop.QueueOpenChoice(files);
+        QTest::mouseClick(Find<QPushButton>(QStringLiteral("btBrowse")), Qt::LeftButton);
+    }
+
+    QTemporaryDir FTemp;
+    TScriptedDesktop FDesktop;
+    std::unique_ptr<TfmMain> FWindow;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, TheFirstStartCentresTheWindowAndOpensTheDialogOnceInDownloads)
+{
+    TfmMain &window = StartWindow();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tarnwick (3.2.8)"));
+    EXPECT_TRUE(IsCentred(window));
+
+    EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbQIFTarget"))->currentText(), QStringLiteral("Quicken 2015-16 for PC"));
+    EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbQIFTarget"))->count(), 14);
+    EXPECT_FALSE(Find<QLabel>(QStringLiteral("laQIFOutputDateFormat"))->isHidden());
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("laQIFOutputDateFormat"))->text(), QStringLiteral("MM/DD'YYYY"));
+    EXPECT_TRUE(Find<QComboBox>(QStringLiteral("cbQIFOutputDateFormat"))->isHidden());
+    EXPECT_TRUE(Find<QCheckBox>(QStringLiteral("ckOpenAfterSave"))->isChecked());
+    EXPECT_EQ(Find<QTabWidget>(QStringLiteral("tcMain"))->currentIndex(), 0);
+
+    // The state holders and the Excel command stay out of sight.
+    EXPECT_TRUE(Find<QComboBox>(QStringLiteral("cbQIFDateFormat"))->isHidden());
+    EXPECT_TRUE(Find<QCheckBox>(QStringLiteral("ckProcessAsIs"))->isHidden());
+    EXPECT_TRUE(Find<QCheckBox>(QStringLiteral("ckSwitchPayeeMemo"))->isHidden());
+    EXPECT_FALSE(Find<QAction>(QStringLiteral("miExcelToIIF"))->isVisible());
+
+    ASSERT_EQ(FDesktop.OpenDialogsShown().size(), 1u);
+    const TOpenDialogState &shown = FDesktop.OpenDialogsShown().front();
+    EXPECT_EQ(shown.InitialDir, QStringLiteral("/home/tester/Downloads"));
+    EXPECT_EQ(shown.Title, QStringLiteral("Please select a bank file to convert"));
+    EXPECT_EQ(shown.Filter, QStringLiteral("(QFX files)|*.qfx|(All Files) *.*|*.*"));
+    EXPECT_TRUE(shown.MultiSelect);
+    EXPECT_EQ(GridRows(), 0);
+}
+
+TEST_F(MainWindowTest, StoredTargetsSelectByNameWithoutRegardToCase)
+{
+    struct Case {
+        const char *stored;
+        const char *selected;
+        bool dateComboShown;
+    };
+    const Case cases[] = {
+        {"ynab", "YNAB", true},
+        {"myob", "MYOB", false},
+        {"no longer a target", "Quicken 2015-16 for PC", false},
+    };
+    for (const Case &c : cases) {
+        StoreSettings({{QStringLiteral("FileTarget"), QString::fromUtf8(c.stored)}});
+        StartWindow();
+        EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbQIFTarget"))->currentText(), QString::fromUtf8(c.selected))
+            << c.stored;
+        EXPECT_EQ(!Find<QComboBox>(QStringLiteral("cbQIFOutputDateFormat"))->isHidden(), c.dateComboShown) << c.stored;
+        EXPECT_EQ(Find<QLabel>(QStringLiteral("laQIFOutputDateFormat"))->isHidden(), c.dateComboShown) << c.stored;
+        FWindow.reset();
+    }
+}
+
+TEST_F(MainWindowTest, AStoredWidthOfZeroCentresAndAPlaceOffEveryScreenIsBroughtBack)
+{
+    StoreSettings({{QStringLiteral("formwidth"), QStringLiteral("0")},
+                   {QStringLiteral("formheight"), QStringLiteral("300")},
+                   {QStringLiteral("formleft"), QStringLiteral("3")},
+                   {QStringLiteral("formtop"), QStringLiteral("4")}});
+    TfmMain &centred = StartWindow();
+    EXPECT_TRUE(IsCentred(centred));
+    EXPECT_NE(centred.height(), 300);
+    FWindow.reset();
+
+    // A window closed on a screen that is gone opens where it can be seen.
+    StoreSettings({{QStringLiteral("formwidth"), QStringLiteral("500")},
+                   {QStringLiteral("formheight"), QStringLiteral("400")},
+                   {QStringLiteral("formleft"), QStringLiteral("9000")},
+                   {QStringLiteral("formtop"), QStringLiteral("-7000")}});
+    TfmMain &moved = StartWindow();
+    EXPECT_EQ(moved.size(), QSize(500, 400));
+    EXPECT_TRUE(moved.screen()->availableGeometry().contains(moved.frameGeometry()))
+        << moved.frameGeometry().x() << " " << moved.frameGeometry().y();
+}
+
+TEST_F(MainWindowTest, TheCaptionCarriesTheOriginText)
+{
+    struct Case {
+        QByteArray origin;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"  store build 7  \nsecond line\n", QStringLiteral("Tarnwick (3.2.8-store build 7)")},
+        {QByteArray(60, 'x'), QStringLiteral("Tarnwick (3.2.8-") + QString(50, u'x') + u')'},
+        {"      \n", QStringLiteral("Tarnwick (3.2.8)")},
+    };
+    const QString origin = FTemp.filePath(QStringLiteral("origin.txt"));
+    for (const Case &c : cases) {
+        QFile file(origin);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.origin);
+        file.close();
+        SetOriginFilePath(origin);
+        StartWindow();
+        EXPECT_EQ(FWindow->windowTitle(), c.caption);
+        FWindow.reset();
+    }
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheTwelveKeysInOrder)
+{
+    TfmMain &window = StartWindow();
+    Find<QCheckBox>(QStringLiteral("ckOpenAfterSave"))->setChecked(false);
+    window.close();
+
+    QStringList keys;
+    for (const QString &line : FileLines(Storage().FileName())) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0)
+            keys << line.left(equals);
+    }
+    EXPECT_EQ(keys, (QStringList{"loadpath", "savepath", "FileTarget", "outputqifdateformat", "formleft", "formtop",
+                                 "formwidth", "formheight", "Maximized", "OpenAfterSave", "switchpayeedescription",
+                                 "nobodydetection"}));
+    EXPECT_EQ(Storage().ReadString(QStringLiteral("FileTarget"), QString()), QStringLiteral("Quicken 2015-16 for PC"));
+    EXPECT_EQ(Storage().ReadString(QStringLiteral("outputqifdateformat"), QString()), QStringLiteral("MM/DD'YYYY"));
+    EXPECT_EQ(Storage().ReadInteger(QStringLiteral("formwidth"), 0), window.width());
+    EXPECT_FALSE(Storage().ReadBoolean(QStringLiteral("OpenAfterSave"), true));
+    EXPECT_TRUE(Storage().ReadString(QStringLiteral("loadpath"), QStringLiteral("x")).isEmpty());
+}
+
+TEST_F(MainWindowTest, ReturnStartsConvertFromTheGridButOnlyEndsEditingInATextBox)
+{
+    FDesktop.QueueOpenChoice({ShellFixture(QStringLiteral("one_statement.ofx"))});
+    TfmMain &window = StartWindow();
+    ASSERT_EQ(GridRows(), 1);
+
+    auto *grid = Find<QTableView>(QStringLiteral("grTransactions"));
+    grid->setFocus();
+    FDesktop.QueueSaveCancel();
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(FDesktop.SaveDialogsShown().size(), 1u);
+    EXPECT_EQ(FDesktop.SaveDialogsShown().front().FileName, QStringLiteral("one_statement.QIF"));
+
+    auto *nameBox = Find<QLineEdit>(QStringLiteral("edQIFAccountMapping0"));
+    nameBox->setFocus();
+    QTest::keyClicks(nameBox, QStringLiteral("X"));
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    EXPECT_EQ(FDesktop.SaveDialogsShown().size(), 1u);
+    EXPECT_EQ(Storage().ReadString(QStringLiteral("DefaultAccountName0"), QString()), QStringLiteral("CheckingX"));
+
+    // From the Source tab as well.
+    Find<QTabWidget>(QStringLiteral("tcMain"))->setCurrentIndex(1);
+    Find<QPlainTextEdit>(QStringLiteral("meSource"))->setFocus();
+    FDesktop.QueueSaveCancel();
+    QTest::keyClick(Find<QPlainTextEdit>(QStringLiteral("meSource")), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(FDesktop.SaveDialogsShown().size(), 2u);
+    EXPECT_TRUE(FDesktop.ScriptUsedUp());
+    (void)window;
+}
+
+TEST_F(MainWindowTest, ThreeFilesOfOneSelectionFillOneList)
+{
+    const QStringList files{ShellFixture(QStringLiteral("one_statement.ofx")), ShellFixture(QStringLiteral("card.qif")),
+                            ShellFixture(QStringLiteral("savings.qif"))};
+    FDesktop.QueueOpenChoice(files);
+    StartWindow();
+
+    EXPECT_EQ(Find<QLineEdit>(QStringLiteral("edFileName"))->text(), files[2]);
+    EXPECT_EQ(GridRows(), 3);
+    EXPECT_EQ(GridCell(2, 5), QStringLiteral("From savings"));
+    Find<QTabWidget>(QStringLiteral("tcMain"))->setCurrentIndex(1);
+    EXPECT_EQ(Find<QPlainTextEdit>(QStringLiteral("meSource"))->toPlainText().split(u'\n'), FileLines(files[2]));
+
+    // Newest row on top; the heading above them all.
+    EXPECT_EQ(MappingRowsTopDown(), (QList<int>{2, 1, 0}));
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("AccountMappingLabel"))->text(), QStringLiteral("Map Account Names:"));
+    EXPECT_EQ(Find<QLineEdit>(QStringLiteral("edQIFAccountMapping1"))->text(), QStringLiteral("Card"));
+    EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbQIFAccountTypeMapping1"))->currentText(), QStringLiteral("CCard"));
+
+    // A new selection starts again at row 0, under the heading that stays.
+    ClickBrowse({ShellFixture(QStringLiteral("card.qif"))});
+    EXPECT_EQ(GridRows(), 1);
+    EXPECT_EQ(MappingRowsTopDown(), (QList<int>{0}));
+    EXPECT_EQ(Find<QLineEdit>(QStringLiteral("edQIFAccountMapping0"))->text(), QStringLiteral("Card"));
+    EXPECT_NE(FWindow->findChild<QLabel *>(QStringLiteral("AccountMappingLabel")), nullptr);
+
+    // A cancelled dialog changes nothing.
+    FDesktop.QueueOpenCancel();
+    Find<QAction>(QStringLiteral("MenuItem5"))->trigger();
+    EXPECT_EQ(GridRows(), 1);
+    EXPECT_EQ(FDesktop.OpenDialogsShown().size(), 3u);
+}
+
+TEST_F(MainWindowTest, PickingAnEncodingReloadsOnlyTheLastFile)
+{
+    auto *encoding = static_cast<QComboBox *>(nullptr);
+    StartWindow();
+    encoding = Find<QComboBox>(QStringLiteral("cbOFXEncoding"));
+    // Nothing loaded: nothing to reload.
+    QTest::keyClick(encoding, Qt::Key_Down);
+    EXPECT_EQ(GridRows(), 0);
+    EXPECT_TRUE(FDesktop.MessageTexts().isEmpty());
+
+    ClickBrowse({ShellFixture(QStringLiteral("card.qif")), ShellFixture(QStringLiteral("savings.qif"))});
+    ASSERT_EQ(GridRows(), 2);
+    QTest::keyClick(encoding, Qt::Key_Down);
+    EXPECT_EQ(GridRows(), 1);
+    EXPECT_EQ(GridCell(0, 5), QStringLiteral("From savings"));
+    EXPECT_EQ(MappingRowsTopDown(), (QList<int>{0}));
+}
+
+TEST_F(MainWindowTest, ATypedAccountNameAndTypeReachTheQIFWhenConvertComesFromTheMenu)
+{
+    FDesktop.QueueOpenChoice({ShellFixture(QStringLiteral("one_statement.ofx"))});
+    StartWindow();
+    auto *target = Find<QComboBox>(QStringLiteral("cbQIFTarget"));
+    target->setCurrentIndex(target->findText(QStringLiteral("Quicken 2017 for PC")));
+
+    auto *nameBox = Find<QLineEdit>(QStringLiteral("edQIFAccountMapping0"));
+    EXPECT_EQ(nameBox->text(), QStringLiteral("Checking"));
+    nameBox->setFocus();
+    nameBox->selectAll();
+    QTest::keyClicks(nameBox, QStringLiteral("Household"));
+    auto *typeBox = Find<QComboBox>(QStringLiteral("cbQIFAccountTypeMapping0"));
+    QTest::keyClick(typeBox, Qt::Key_Down); // "CCard"
+    EXPECT_EQ(Storage().ReadString(QStringLiteral("DefaultAccountType0"), QString()), QStringLiteral("CCard"));
+
+    // The menu takes no focus, so the box is still being edited.
+    const QString out = FTemp.filePath(QStringLiteral("out.QIF"));
+    FDesktop.QueueSaveChoice(out);
+    nameBox->setFocus();
+    Find<QAction>(QStringLiteral("MenuItem6"))->trigger();
+
+    const QStringList lines = FileLines(out);
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines.mid(0, 6), (QStringList{"!Option:AutoSwitch", "!ACCOUNT", "NHousehold", "TCCard", "^",
+                                            "!Clear:AutoSwitch"}));
+    EXPECT_TRUE(FDesktop.MessageTexts().isEmpty());
+}
+
+TEST_F(MainWindowTest, ChangeAmountSignTwiceRestoresTheAmounts)
+{
+    FDesktop.QueueOpenChoice({ShellFixture(QStringLiteral("one_statement.ofx"))});
+    StartWindow();
+    auto *button = Find<QPushButton>(QStringLiteral("btChangeAmountSign"));
+    const QString amount = GridCell(0, 2);
+    const QString withdrawal = GridCell(0, 4);
+    ASSERT_TRUE(amount.startsWith(u'-'));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(GridCell(0, 2), amount.mid(1));
+    EXPECT_EQ(GridCell(0, 3), withdrawal);
+    EXPECT_TRUE(GridCell(0, 4).isEmpty());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(GridCell(0, 2), amount);
+    EXPECT_EQ(GridCell(0, 4), withdrawal);
+}
+
+TEST_F(MainWindowTest, PickingATargetShowsTheDateListOrTheTargetsFixedPattern)
+{
+    StartWindow();
+    auto *target = Find<QComboBox>(QStringLiteral("cbQIFTarget"));
+    auto *combo = Find<QComboBox>(QStringLiteral("cbQIFOutputDateFormat"));
+    auto *label = Find<QLabel>(QStringLiteral("laQIFOutputDateFormat"));
+
+    target->setCurrentIndex(target->findText(QStringLiteral("YNAB")));
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_FALSE(label->isVisible());
+
+    target->setCurrentIndex(target->findText(QStringLiteral("MYOB")));
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), QStringLiteral("DD/MM/YY"));
+    // The pattern lines up with the target box above it.
+    EXPECT_EQ(label->geometry().left(), target->geometry().left());
+    EXPECT_EQ(label->width(), target->width());
+}
+
+TEST_F(MainWindowTest, AFailingImportIsShownAndTheWindowStaysUsable)
+{
+    StartWindow();
+    FWindow->Model().SetImportFunction([](QStringList &, const QString &, const TLoadCallback &,
+                                          const TImportItemCallback &, const TImportResetCallback &,
+                                          const QString &) -> int { throw std::runtime_error("the reader broke"); });
+    ClickBrowse({ShellFixture(QStringLiteral("card.qif")), ShellFixture(QStringLiteral("savings.qif"))});
+    EXPECT_EQ(FDesktop.MessageTexts(), QStringList{QStringLiteral("the reader broke")});
+    EXPECT_EQ(GridRows(), 0);
+
+    FWindow->Model().SetImportFunction({});
+    ClickBrowse({ShellFixture(QStringLiteral("savings.qif"))});
+    EXPECT_EQ(GridRows(), 1);
+    const QString out = FTemp.filePath(QStringLiteral("after.QIF"));
+    FDesktop.QueueSaveChoice(out);
+    QTest::mouseClick(Find<QPushButton>(QStringLiteral("btSave")), Qt::LeftButton);
+    EXPECT_TRUE(FileLines(out).contains(QStringLiteral("PFrom savings")));
+}
+
+TEST_F(MainWindowTest, TheGridShowsTheColumnsAndIgnoresHeaderClicks)
+{
+    FDesktop.QueueOpenChoice({ShellFixture(QStringLiteral("one_statement.ofx"))});
+    StartWindow();
+    auto *grid = Find<QTableView>(QStringLiteral("grTransactions"));
+    QHeaderView *header = grid->horizontalHeader();
+    ASSERT_EQ(header->count(), 26);
+    struct Column {
+        int index;
+        const char *caption;
+        int width;
+    };
+    for (const Column &c : {Column{0, "Row #", 65}, Column{3, "Deposit", 91}, Column{4, "Withdrawal", 91},
+                            Column{5, "Name", 143}, Column{25, "Split 4", 130}}) {
+        EXPECT_EQ(grid->model()->headerData(c.index, Qt::Horizontal).toString(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(header->sectionSize(c.index), c.width) << c.caption;
+    }
+    EXPECT_EQ(grid->rowHeight(0), 21);
+    EXPECT_FALSE(header->sectionsMovable());
+
+    const QString before = GridCell(0, 5);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(5) + 5, 5));
+    EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(GridCell(0, 5), before);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+
+    // No cell can be edited.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 5)).center());
+    EXPECT_TRUE(grid->findChildren<QLineEdit *>().isEmpty());
+}
+
+TEST_F(MainWindowTest, OnlineHelpOpensTheMakersSupportPage)
+{
+    StartWindow();
+    Find<QAction>(QStringLiteral("MenuItem2"))->trigger();
+    ASSERT_EQ(FDesktop.OpenedUrls().size(), 1);
+    EXPECT_TRUE(FDesktop.OpenedUrls().first().startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(FDesktop.OpenedUrls().first().endsWith(QStringLiteral("/support/tarnwick")));
+}
