@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -26,6 +28,13 @@ QString QtPatterns(const QString &mask)
 QString NamePart(const QString &fileName)
 {
     return fileName.mid(fileName.lastIndexOf(u'/') + 1);
+}
+
+// A start folder that is gone (or a Downloads folder never created) would make
+// the dialog show its parent with the folder's name as the file name.
+QString StartFolder(const QString &folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void SetUpFileDialog(QFileDialog &chooser, const QString &filter, const QString &fileName)
@@ -52,7 +61,7 @@ QStringList ToQtNameFilters(const QString &filter)
 
 bool TQtDesktop::ExecuteOpen(TOpenDialogState &dialog)
 {
-    QFileDialog chooser(QApplication::activeWindow(), dialog.Title, dialog.InitialDir);
+    QFileDialog chooser(QApplication::activeWindow(), dialog.Title, StartFolder(dialog.InitialDir));
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     chooser.setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     SetUpFileDialog(chooser, dialog.Filter, dialog.FileName);
@@ -65,7 +74,7 @@ bool TQtDesktop::ExecuteOpen(TOpenDialogState &dialog)
 
 bool TQtDesktop::ExecuteSave(TSaveDialogState &dialog)
 {
-    QFileDialog chooser(QApplication::activeWindow(), dialog.Title, dialog.InitialDir);
+    QFileDialog chooser(QApplication::activeWindow(), dialog.Title, StartFolder(dialog.InitialDir));
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setFileMode(QFileDialog::AnyFile);
     chooser.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);

@@ -1,0 +1,121 @@
+#include "WindowRoad.h"
+
+#include "app/shell/MainWindowModel.h"
+#include "app/shell/Storage.h"
+#include "app/ui/AutoDesktop.h"
+#include "app/ui/fm_form_main.h"
+#include "core/UnitLifecycle.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+long PeakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+class TPhaseClock
+{
+public:
+    void Start() { FTimer.start(); }
+    void Report(const char *name) const { std::printf("phase %s %.6f\n", name, double(FTimer.nsecsElapsed()) / 1e9); }
+
+private:
+    QElapsedTimer FTimer;
+};
+
+// Paints the grid now, as the screen would show it.
+void PaintGrid(QTableView *grid)
+{
+    QCoreApplication::processEvents();
+    grid->viewport()->grab();
+}
+
+std::unique_ptr<QApplication> OffscreenApplication()
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tarnwick-bench";
+    static char *argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
+int RunWindowRoad(const QStringList &files, int target, const QString &outFile)
+{
+    const std::unique_ptr<QApplication> application = OffscreenApplication();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "tarnwick-bench: the window needs a QApplication\n");
+        return 2;
+    }
+    QTemporaryDir settings;
+    UnitLifecycle::initializeCoreUnits();
+    SettingsHelperUnit::initialize();
+    SetStorageBaseFolder(settings.path());
+
+    int exitCode = 0;
+    long count = 0;
+    {
+        TAutoDesktop desktop(files, outFile);
+        TPhaseClock clock;
+
+        clock.Start();
+        auto window = std::make_unique<TfmMain>();
+        window->findChild<QComboBox *>(QStringLiteral("cbQIFTarget"))->setCurrentIndex(target);
+        window->show();
+        // The window opens its open dialog by itself at its first idle moment.
+        while (desktop.OpenDialogsShown() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        clock.Report("load");
+        count = window->Model().TransactionCount();
+
+        auto *grid = window->findChild<QTableView *>(QStringLiteral("grTransactions"));
+        clock.Start();
+        PaintGrid(grid);
+        clock.Report("paint_first");
+
+        clock.Start();
+        grid->scrollToBottom();
+        PaintGrid(grid);
+        clock.Report("paint_last");
+
+        clock.Start();
+        window->findChild<QPushButton *>(QStringLiteral("btSave"))->click();
+        clock.Report("convert");
+
+        clock.Start();
+        window->close();
+        window.reset();
+        clock.Report("clear");
+
+        for (const QString &message : desktop.Messages()) {
+            std::fprintf(stderr, "tarnwick-bench: %s\n", qPrintable(message));
+            exitCode = 1;
+        }
+    }
+    SettingsHelperUnit::finalize();
+    UnitLifecycle::finalizeCoreUnits();
+    std::printf("transactions %ld\n", count);
+    std::printf("peak_rss_kb %ld\n", PeakRssKb());
+    return exitCode;
+}
