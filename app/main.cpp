@@ -1,4 +1,4 @@
-#include "UnitLifecycle.h"
+#include "core/UnitLifecycle.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -9,12 +9,12 @@
 // All FILEs form one selection, loaded in order into one transaction list,
 // exactly as the main window loads a multiple choice of its open dialog.
 
-#include "ParsedTransaction.h"
-#include "ParserHelper.h"
-#include "QIFFileAssembly.h"
-#include "TextCodec.h"
-#include "TextFile.h"
-#include "UnitLifecycle.h"
+#include "core/UnitLifecycle.h"
+#include "core/importing/ParserHelper.h"
+#include "core/model/ParsedTransaction.h"
+#include "core/qif/QIFFileAssembly.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFile.h"
 
 #include <QHash>
 #include <QString>

@@ -1,15 +1,15 @@
-#include "UnitLifecycle.h"
+#include "core/UnitLifecycle.h"
 
-#include "FormatSettings.h"
+#include "platform/FormatSettings.h"
 
 // Each unit with start-up work adds its include and its calls below, in start order.
 // [includes]
-#include "DateHelper.h"
-#include "OFXParser.h"
-#include "ParsedTransaction.h"
-#include "ParsedTransactionColumnNames.h"
-#include "ParsedTransactionView.h"
-#include "QIFParser.h"
+#include "core/model/ParsedTransaction.h"
+#include "core/ofx/OFXParser.h"
+#include "core/qif/QIFParser.h"
+#include "core/recognition/DateHelper.h"
+#include "core/view/ParsedTransactionColumnNames.h"
+#include "core/view/ParsedTransactionView.h"
 
 namespace UnitLifecycle {
 

@@ -1,6 +1,6 @@
-#include "IniDocument.h"
+#include "platform/IniDocument.h"
 
-#include "Text.h"
+#include "platform/Text.h"
 
 namespace rtl {
 

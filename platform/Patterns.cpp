@@ -1,6 +1,6 @@
-#include "Patterns.h"
+#include "platform/Patterns.h"
 
-#include "FormatSettings.h"
+#include "platform/FormatSettings.h"
 
 #include <QVarLengthArray>
 

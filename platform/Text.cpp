@@ -1,7 +1,7 @@
-#include "Text.h"
+#include "platform/Text.h"
 
-#include "FormatSettings.h"
-#include "TextCodec.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextCodec.h"
 
 #include <charconv>
 #include <string>

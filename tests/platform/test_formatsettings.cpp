@@ -1,5 +1,5 @@
-#include "FormatSettings.h"
-#include "PlatformTestSupport.h"
+#include "platform/FormatSettings.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 

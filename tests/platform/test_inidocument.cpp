@@ -1,6 +1,6 @@
-#include "IniDocument.h"
-#include "PlatformTestSupport.h"
-#include "TestEnvironment.h"
+#include "platform/IniDocument.h"
+#include "tests/support/Printers.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "FormatSettings.h"
-#include "Patterns.h"
-#include "PlatformTestSupport.h"
+#include "platform/FormatSettings.h"
+#include "platform/Patterns.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FormatSettings.h"
-#include "PlatformTestSupport.h"
-#include "Text.h"
+#include "platform/FormatSettings.h"
+#include "platform/Text.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PlatformTestSupport.h"
-#include "TextCodec.h"
+#include "platform/TextCodec.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 

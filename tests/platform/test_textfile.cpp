@@ -1,7 +1,7 @@
-#include "PlatformTestSupport.h"
-#include "TestEnvironment.h"
-#include "TextCodec.h"
-#include "TextFile.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFile.h"
+#include "tests/support/Printers.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
-#include "DateTime.h"
-#include "TextCodec.h"
-#include "UnitLifecycle.h"
+#include "core/UnitLifecycle.h"
+#include "platform/DateTime.h"
+#include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
