@@ -417,4 +417,20 @@ bool SaveLines(const QString &path, const QStringList &lines, TextEncoding encod
     return SaveBytes(path, EncodeLines(lines, encoding, codePage), error);
 }
 
+TStatementLines LoadStatementLines(const QString &path)
+{
+    TStatementLines result;
+    result.Status = LoadLines(path, result.Lines);
+    if (result.Status != LoadStatus::DecodeError)
+        return result;
+    result.Ansi = true;
+    if (LoadLinesAnsi(path, result.Lines, AnsiCodePage()) != LoadStatus::Ok) {
+        result.Lines.clear();
+        result.Status = LoadStatus::AnsiFailed;
+        return result;
+    }
+    result.Status = LoadStatus::Ok;
+    return result;
+}
+
 } // namespace rtl

@@ -20,15 +20,14 @@ public:
     // read (also those whose reporting the load callback cut short).
     static int ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
                             const TImportItemCallback &ViewCallback);
-    // Loads the file (UTF-8, then the platform's choice, then UTF-8 again with
-    // its error passed on) and reads it with ParseStrings.
+    // Loads the file (rtl::LoadStatementLines) and reads it with ParseStrings;
+    // a file that cannot be loaded raises "Could not load file".
     static int ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
                          const TImportItemCallback &ViewCallback);
     // "YYYYMMDDHHMMSS.XXX[gmt offset:tz name]", only the date part required;
     // local date and time without any zone shift; 0 when not a date.
     static TDate OFXStrToDate(const QString &s);
 
-    // [writer declarations]
     // --- Writer (OFXWriter.cpp): appends the lines of an SGML statement
     // (header version 102) to a caller's list. Its options are process-wide.
     static void SetOFXVersion(int OFXVersion);
@@ -86,6 +85,18 @@ public:
 
 // Every "&amp;", in any letter case, becomes "&"; no other entity is touched.
 QString ConvertSpecialCharacters(const QString &s);
+
+// "&", "<" and ">" as entities, in one pass (an entity in the input is escaped again).
+QString EscapeOFXString(const QString &s);
+
+// Advances the process-wide row counter and returns its new value.
+int RowCounter();
+
+// Start values of the writer options, the recorded variant positions and the
+// row counter; part of the OFXParser unit's start.
+void InitializeOFXWriterOptions();
+// Releases the text options; part of the OFXParser unit's end.
+void FinalizeOFXWriterOptions();
 
 namespace OFXParserUnit {
 void initialize();

@@ -1,4 +1,4 @@
-#include "core/ofx/OFXWriter.h"
+#include "core/ofx/OFXParser.h"
 
 #include "core/model/ParsedTransaction.h"
 #include "core/model/ParserCommons.h"

@@ -435,7 +435,12 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
 QString TQIFParser::QIFAccountType(const QString &RawAccountType, const QString &DefaultAccountType)
 {
     const QString text = RawAccountType.isEmpty() ? DefaultAccountType : RawAccountType;
-    switch (TParsedAccount::GetAccountType(text)) {
+    return QIFAccountTypeOfCode(TParsedAccount::GetAccountType(text));
+}
+
+QString TQIFParser::QIFAccountTypeOfCode(quint8 AccountType)
+{
+    switch (AccountType) {
     case 2: return QStringLiteral("CCard");
     case 3: return QStringLiteral("Cash");
     case 4: return QStringLiteral("Invst");

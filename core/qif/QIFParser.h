@@ -63,6 +63,8 @@ public:
     static QString GetInvestmentAction(const QString &RawAction);
     // "Bank", "CCard", "Cash" or "Invst" (or "Oth A"/"Oth L" for their codes).
     static QString QIFAccountType(const QString &RawAccountType, const QString &DefaultAccountType);
+    // The same for an account-type code.
+    static QString QIFAccountTypeOfCode(quint8 AccountType);
     // Clears `QIFLines` and puts the "!Type:" line of `A` in it; appends the
     // account's "!ACCOUNT" block to `AccountLines` when the target wants one.
     // A missing account is written as one without name or type.
@@ -97,7 +99,7 @@ public:
                             const TImportMemorizedItemCallback &ViewMemorizedCallback,
                             const TImportResetCallback &ResetCallback, const QString &aDateFormat,
                             const QString &aCurrency);
-    // Reads the file (UTF-8, else the ANSI code page) and parses it; any failure gives 0.
+    // Reads the file (rtl::LoadStatementLines) and parses it; any failure gives 0.
     static int ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
                          const TImportItemCallback &ViewCallback,
                          const TImportCategoryItemCallback &ViewCategoryCallback,

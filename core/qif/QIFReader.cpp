@@ -677,13 +677,10 @@ int TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadCall
                           const QString &aCurrency)
 {
     try {
-        QStringList list;
-        const rtl::LoadStatus status = rtl::LoadLines(filename, list);
-        if (status == rtl::LoadStatus::NotFound || status == rtl::LoadStatus::ReadError)
+        rtl::TStatementLines read = rtl::LoadStatementLines(filename);
+        if (read.Status != rtl::LoadStatus::Ok)
             return 0;
-        if (list.isEmpty() && rtl::LoadLinesAnsi(filename, list, rtl::AnsiCodePage()) != rtl::LoadStatus::Ok)
-            return 0;
-        return ParseStrings(list, filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+        return ParseStrings(read.Lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
                             ResetCallback, aDateFormat, aCurrency);
     } catch (...) {
         return 0;

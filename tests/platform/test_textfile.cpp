@@ -100,6 +100,30 @@ TEST_F(TextFile, MissingAndUnreadableFiles)
     EXPECT_EQ(LoadLines(dir.path(), lines), LoadStatus::ReadError);
 }
 
+TEST_F(TextFile, StatementLinesRetryInTheAnsiCodePageOnlyOnInvalidBytes)
+{
+    setAnsiCodePage(1252);
+    const TStatementLines utf8 = LoadStatementLines(write(QByteArray("caf\xC3\xA9\n")));
+    EXPECT_EQ(utf8.Status, LoadStatus::Ok);
+    EXPECT_FALSE(utf8.Ansi);
+    EXPECT_EQ(utf8.Lines, QStringList{QString::fromUtf16(u"caf\u00e9")});
+
+    const TStatementLines ansi = LoadStatementLines(write(QByteArray("caf\xE9\n"), QStringLiteral("a.txt")));
+    EXPECT_EQ(ansi.Status, LoadStatus::Ok);
+    EXPECT_TRUE(ansi.Ansi);
+    EXPECT_EQ(ansi.Lines, QStringList{QString::fromUtf16(u"caf\u00e9")});
+
+    const TStatementLines empty = LoadStatementLines(write(QByteArray(), QStringLiteral("e.txt")));
+    EXPECT_EQ(empty.Status, LoadStatus::Ok);
+    EXPECT_FALSE(empty.Ansi);
+    EXPECT_TRUE(empty.Lines.isEmpty());
+
+    const TStatementLines missing = LoadStatementLines(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_EQ(missing.Status, LoadStatus::NotFound);
+    EXPECT_FALSE(missing.Ansi);
+    EXPECT_EQ(LoadStatementLines(dir.path()).Status, LoadStatus::ReadError);
+}
+
 TEST_F(TextFile, EncodeLinesEndsEveryLineWithOneLineFeed)
 {
     const QStringList lines{"a", "", QString::fromUtf16(u"\u00e9\u0141")};

@@ -1,4 +1,4 @@
-#include "core/ofx/OFXWriter.h"
+#include "core/ofx/OFXParser.h"
 #include "tests/support/PinnedWorld.h"
 
 #include "core/model/ParsedTransaction.h"
