@@ -6,7 +6,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    UnitLifecycle::initializeCoreUnits();
+    UnitLifecycle::InitializeCoreUnits();
     int result = 0;
     {
         QMainWindow window;
@@ -15,6 +15,6 @@ int main(int argc, char **argv)
         window.show();
         result = app.exec();
     }
-    UnitLifecycle::finalizeCoreUnits();
+    UnitLifecycle::FinalizeCoreUnits();
     return result;
 }

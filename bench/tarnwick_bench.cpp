@@ -200,7 +200,7 @@ int main(int argc, char **argv)
     if (files.isEmpty())
         return usage("no statement file given");
 
-    UnitLifecycle::initializeCoreUnits();
+    UnitLifecycle::InitializeCoreUnits();
 
     Phases phases;
     const int pRead = phases.add("read");
@@ -286,7 +286,7 @@ int main(int argc, char **argv)
         auto t = phases.time(pDestroy);
         transactions.clear();
         mappedAccounts.clear();
-        UnitLifecycle::finalizeCoreUnits();
+        UnitLifecycle::FinalizeCoreUnits();
     }
 
     phases.print();

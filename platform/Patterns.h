@@ -27,10 +27,10 @@ QString FormatDateTime(const QString &pattern, TDate date);
 
 // A number pattern of FormatFloat read once, for writing many values. The
 // separators are taken from the process-wide settings at each call.
-class NumberFormat
+class TNumberFormat
 {
 public:
-    explicit NumberFormat(const QString &pattern);
+    explicit TNumberFormat(const QString &pattern);
     // Appends what FormatFloat(pattern, value) returns.
     void appendTo(QString &out, double value) const;
 
@@ -44,16 +44,16 @@ public:
     };
 
 private:
-    Section m_positive;
-    std::optional<Section> m_negative; // none: the positive one behind a "-"
+    Section FPositive;
+    std::optional<Section> FNegative; // none: the positive one behind a "-"
 };
 
 // A date pattern of FormatDateTime read once, for writing many dates. Names and
 // the date separator are taken from the process-wide settings at each call.
-class DateTimeFormat
+class TDateTimeFormat
 {
 public:
-    explicit DateTimeFormat(const QString &pattern);
+    explicit TDateTimeFormat(const QString &pattern);
     // Appends what FormatDateTime(pattern, date) returns.
     void appendTo(QString &out, TDate date) const;
 
@@ -64,9 +64,9 @@ public:
     };
 
 private:
-    std::vector<Part> m_parts;
-    bool m_needsTime = false;      // an hour, minute, second or millisecond
-    bool m_needsDayOfWeek = false; // a day name
+    std::vector<Part> FParts;
+    bool FNeedsTime = false;      // an hour, minute, second or millisecond
+    bool FNeedsDayOfWeek = false; // a day name
 };
 
 } // namespace rtl

@@ -16,8 +16,8 @@ const QString DefaultAccountLabel = QStringLiteral("Default");
 
 namespace {
 
-QList<TParsedAccount *> *gParsedAccounts = nullptr;
-TSecurityList *gSecurities = nullptr;
+QList<TParsedAccount *> *AccountList = nullptr;
+TSecurityList *SecurityRegistry = nullptr;
 
 const QString &emptyText()
 {
@@ -52,62 +52,62 @@ private:
     std::array<QString, 1024> FKept;
 };
 
-TRecurringTexts gRecurringTexts;
+TRecurringTexts RecurringTexts;
 
 const QString &recurring(const QString &text)
 {
-    return gRecurringTexts.Shared(text);
+    return RecurringTexts.Shared(text);
 }
 
 } // namespace
 
 QList<TParsedAccount *> *ParsedAccountsIfExists()
 {
-    return gParsedAccounts;
+    return AccountList;
 }
 
 QList<TParsedAccount *> &ParsedAccounts()
 {
-    if (!gParsedAccounts)
-        gParsedAccounts = new QList<TParsedAccount *>();
-    return *gParsedAccounts;
+    if (!AccountList)
+        AccountList = new QList<TParsedAccount *>();
+    return *AccountList;
 }
 
 TSecurityList &Securities()
 {
-    if (!gSecurities)
-        gSecurities = new TSecurityList();
-    return *gSecurities;
+    if (!SecurityRegistry)
+        SecurityRegistry = new TSecurityList();
+    return *SecurityRegistry;
 }
 
 TSecurityList *SecuritiesIfExists()
 {
-    return gSecurities;
+    return SecurityRegistry;
 }
 
 namespace ParsedTransactionUnit {
 
-void initialize()
+void Initialize()
 {
     ParsedAccounts();
 }
 
-void finalize()
+void Finalize()
 {
-    gRecurringTexts.Clear();
-    delete gSecurities;
-    gSecurities = nullptr;
-    if (gParsedAccounts) {
+    RecurringTexts.Clear();
+    delete SecurityRegistry;
+    SecurityRegistry = nullptr;
+    if (AccountList) {
         // Last created first; each one takes its remaining transactions with it
         // and, once they have ended, leaves the list itself.
-        while (!gParsedAccounts->isEmpty()) {
-            TParsedAccount *account = gParsedAccounts->last();
+        while (!AccountList->isEmpty()) {
+            TParsedAccount *account = AccountList->last();
             delete account;
-            if (!gParsedAccounts->isEmpty() && gParsedAccounts->last() == account)
-                gParsedAccounts->removeLast();
+            if (!AccountList->isEmpty() && AccountList->last() == account)
+                AccountList->removeLast();
         }
-        delete gParsedAccounts;
-        gParsedAccounts = nullptr;
+        delete AccountList;
+        AccountList = nullptr;
     }
 }
 
@@ -205,8 +205,8 @@ void TParsedTransaction::DetachFromLists()
     // Whatever list still holds this transaction must not keep a dangling entry.
     if (FListAccount)
         FListAccount->Unlist(this);
-    if (FMultiListed && gParsedAccounts) {
-        for (TParsedAccount *account : *gParsedAccounts)
+    if (FMultiListed && AccountList) {
+        for (TParsedAccount *account : *AccountList)
             if (account && account->FUnindexed > 0)
                 account->Unlist(this);
     }

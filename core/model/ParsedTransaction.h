@@ -256,6 +256,6 @@ private:
 };
 
 namespace ParsedTransactionUnit {
-void initialize();
-void finalize();
+void Initialize();
+void Finalize();
 } // namespace ParsedTransactionUnit

@@ -34,7 +34,7 @@ int fractionMilliseconds(QStringView fractionText)
 {
     double fraction = 0;
     const QStringView digits = fractionText.mid(1);
-    if (rtl::formatSettings().DecimalSeparator == u'.' && !digits.isEmpty() && digits.size() < 64
+    if (rtl::FormatSettings().DecimalSeparator == u'.' && !digits.isEmpty() && digits.size() < 64
         && isAsciiDigits(digits)) {
         // What rtl::TryStrToFloat does with such a text, without building a QString.
         char text[66];
@@ -106,12 +106,12 @@ QString ConvertSpecialCharacters(const QString &s)
 
 namespace OFXParserUnit {
 
-void initialize()
+void Initialize()
 {
     InitializeOFXWriterOptions();
 }
 
-void finalize()
+void Finalize()
 {
     FinalizeOFXWriterOptions();
 }

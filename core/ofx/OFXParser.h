@@ -99,6 +99,6 @@ void InitializeOFXWriterOptions();
 void FinalizeOFXWriterOptions();
 
 namespace OFXParserUnit {
-void initialize();
-void finalize();
+void Initialize();
+void Finalize();
 }

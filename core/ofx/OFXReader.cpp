@@ -235,10 +235,10 @@ class OFXReader
 public:
     OFXReader(const QStringList &lines, const QString &filename, const TLoadCallback &load,
               const TImportItemCallback &view)
-        : m_lines(lines), m_load(load), m_view(view)
+        : FLines(lines), FLoad(load), FView(view)
     {
         const qsizetype slash = filename.lastIndexOf(u'/');
-        m_fileName = slash < 0 ? filename : filename.mid(slash + 1);
+        FFileName = slash < 0 ? filename : filename.mid(slash + 1);
     }
 
     int run()
@@ -253,9 +253,9 @@ public:
             // its balance and securities, or goes when it is empty. The end call
             // always comes; then the failure goes on to the caller.
             try {
-                if (m_current != nullptr) {
-                    if (m_current->HasTransactions())
-                        completeAccount(m_current);
+                if (FCurrent != nullptr) {
+                    if (FCurrent->HasTransactions())
+                        completeAccount(FCurrent);
                     else
                         dropCurrentIfEmpty();
                 }
@@ -265,34 +265,34 @@ public:
             throw;
         }
         callLoad(2, 0);
-        return m_count;
+        return FCount;
     }
 
 private:
     bool callLoad(int mode, int progress)
     {
         // An absent callback lets the read go on.
-        return !m_load || m_load(mode, progress);
+        return !FLoad || FLoad(mode, progress);
     }
 
     // ---- cutting the text into items ----
 
     void scan()
     {
-        while (m_moreLines || m_head < m_text.size()) {
-            if (!callLoad(1, m_count))
+        while (FMoreLines || FHead < FText.size()) {
+            if (!callLoad(1, FCount))
                 return;
-            m_handleAgain = false;
+            FHandleAgain = false;
             readLines();
-            if (!(m_tagPresent && m_valuePresent))
+            if (!(FTagPresent && FValuePresent))
                 cutPiece();
-            if (m_tagPresent && m_valuePresent) {
+            if (FTagPresent && FValuePresent) {
                 handleItem();
-                if (!m_handleAgain) {
-                    m_tagPresent = false;
-                    m_valuePresent = false;
-                    m_tag = nullptr;
-                    m_value.clear();
+                if (!FHandleAgain) {
+                    FTagPresent = false;
+                    FValuePresent = false;
+                    FTag = nullptr;
+                    FValue.clear();
                 }
             }
         }
@@ -300,126 +300,126 @@ private:
 
     void readLines()
     {
-        while (m_moreLines && m_needText) {
-            if (m_nextLine >= m_lines.size()) {
-                m_moreLines = false;
+        while (FMoreLines && FNeedText) {
+            if (FNextLine >= FLines.size()) {
+                FMoreLines = false;
                 break;
             }
-            QStringView line = m_lines.at(m_nextLine++);
-            m_needText = false;
-            if (!m_started) {
-                m_needText = true;
+            QStringView line = FLines.at(FNextLine++);
+            FNeedText = false;
+            if (!FStarted) {
+                FNeedText = true;
                 qsizetype at = line.indexOf(u"<OFX>");
                 if (at < 0)
                     at = line.indexOf(u"<OFC>");
                 if (at >= 0) {
                     line = line.mid(at + 5);
-                    m_started = true;
+                    FStarted = true;
                 }
             }
-            if (m_started)
+            if (FStarted)
                 append(rtl::TrimView(line));
         }
     }
 
     // Lines follow each other without a separator. The unread text is read in
     // place from its line. A value that runs to the end of its line waits
-    // aside (m_carry) for the next '<'; any other unread text that continues on
-    // the next line is copied, together with that line, into m_joined.
+    // aside (FCarry) for the next '<'; any other unread text that continues on
+    // the next line is copied, together with that line, into FJoined.
     void append(QStringView text)
     {
         if (text.isEmpty())
             return;
-        if (m_head >= m_text.size() && m_carry.isEmpty()) {
+        if (FHead >= FText.size() && FCarry.isEmpty()) {
             // Everything was consumed: start afresh on this line.
             startOn(text);
             return;
         }
-        if (!m_textIsJoined && m_carry.isEmpty() && valueRunsToTheEnd()) {
-            m_carry = m_text.mid(m_head);
+        if (!FTextIsJoined && FCarry.isEmpty() && valueRunsToTheEnd()) {
+            FCarry = FText.mid(FHead);
             startOn(text);
             return;
         }
-        if (!m_textIsJoined) {
-            m_joined.resize(0); // keeps its memory for the next use
-            m_joined.append(m_carry);
-            m_joined.append(m_text.mid(m_head));
-            m_carry = QStringView();
+        if (!FTextIsJoined) {
+            FJoined.resize(0); // keeps its memory for the next use
+            FJoined.append(FCarry);
+            FJoined.append(FText.mid(FHead));
+            FCarry = QStringView();
             resetPosition();
-            m_textIsJoined = true;
-        } else if (m_head > 65536 && m_head * 2 > m_joined.size()) {
+            FTextIsJoined = true;
+        } else if (FHead > 65536 && FHead * 2 > FJoined.size()) {
             // Drop the consumed front now and then, so the copy stays about the
             // size of the unread text; each character is moved at most once on average.
-            m_joined.remove(0, m_head);
-            m_lt.shift(m_head);
-            m_gt.shift(m_head);
-            m_head = 0;
+            FJoined.remove(0, FHead);
+            FLt.shift(FHead);
+            FGt.shift(FHead);
+            FHead = 0;
         }
-        m_joined.append(text);
-        m_text = m_joined;
+        FJoined.append(text);
+        FText = FJoined;
     }
 
     // A value is due and no '<' ends it before the end of the text.
     bool valueRunsToTheEnd() const
     {
-        return m_tagPresent && !m_valuePresent && m_lt.found < m_head && m_lt.scanned >= m_text.size();
+        return FTagPresent && !FValuePresent && FLt.found < FHead && FLt.scanned >= FText.size();
     }
 
     void startOn(QStringView text)
     {
         resetPosition();
-        m_text = text;
-        m_textIsJoined = false;
+        FText = text;
+        FTextIsJoined = false;
     }
 
     void resetPosition()
     {
-        m_head = 0;
-        m_lt = CharSearch(u'<');
-        m_gt = CharSearch(u'>');
+        FHead = 0;
+        FLt = CharSearch(u'<');
+        FGt = CharSearch(u'>');
     }
 
     void cutPiece()
     {
-        const qsizetype size = m_text.size();
-        if (m_head >= size && m_carry.isEmpty()) {
-            m_needText = true;
+        const qsizetype size = FText.size();
+        if (FHead >= size && FCarry.isEmpty()) {
+            FNeedText = true;
             return;
         }
-        qsizetype p = m_lt.next(m_text, m_head);
+        qsizetype p = FLt.next(FText, FHead);
         if (p < 0) {
-            m_needText = true;
-            if (m_moreLines)
+            FNeedText = true;
+            if (FMoreLines)
                 return;
             p = size; // the rest counts as text up to the end
         }
-        if (m_tagPresent) {
-            m_value = valueText(m_text.mid(m_head, p - m_head));
-            m_valuePresent = true;
-            m_head = p;
+        if (FTagPresent) {
+            FValue = valueText(FText.mid(FHead, p - FHead));
+            FValuePresent = true;
+            FHead = p;
             return;
         }
-        qsizetype q = m_gt.next(m_text, m_head);
+        qsizetype q = FGt.next(FText, FHead);
         if (q < 0) {
-            m_needText = true;
-            if (m_moreLines)
+            FNeedText = true;
+            if (FMoreLines)
                 return;
             q = size;
         }
         if (q > p) {
-            m_tag = &tagInfo(m_text.mid(p, q - p + 1));
-            m_tagPresent = true;
+            FTag = &tagInfo(FText.mid(p, q - p + 1));
+            FTagPresent = true;
         }
-        m_head = std::min(q + 1, size);
+        FHead = std::min(q + 1, size);
     }
 
     // The trimmed value whose last part is `piece`; the carried text before it
     // is used up.
     QString valueText(QStringView piece)
     {
-        if (m_carry.isEmpty())
+        if (FCarry.isEmpty())
             return rtl::TrimView(piece).toString();
-        const QStringView carry = std::exchange(m_carry, QStringView());
+        const QStringView carry = std::exchange(FCarry, QStringView());
         if (piece.isEmpty())
             return rtl::TrimView(carry).toString();
         QString whole;
@@ -437,32 +437,32 @@ private:
     // previous one last time is tried before the table.
     const TagInfo &tagInfo(QStringView written)
     {
-        TagInfo *info = m_previousTag != nullptr ? m_previousTag->successor : nullptr;
+        TagInfo *info = FPreviousTag != nullptr ? FPreviousTag->successor : nullptr;
         if (info == nullptr || info->written != written) {
             info = listedTag(written);
             if (info == nullptr) {
-                m_previousTag = nullptr;
-                m_unlistedTag = describeTag(written);
-                return m_unlistedTag;
+                FPreviousTag = nullptr;
+                FUnlistedTag = describeTag(written);
+                return FUnlistedTag;
             }
         }
-        if (m_previousTag != nullptr)
-            m_previousTag->successor = info;
-        m_previousTag = info;
+        if (FPreviousTag != nullptr)
+            FPreviousTag->successor = info;
+        FPreviousTag = info;
         return *info;
     }
 
     // The remembered description of a tag; nullptr when it cannot be listed.
     TagInfo *listedTag(QStringView written)
     {
-        const auto known = m_tagInfo.find(written);
-        if (known != m_tagInfo.end())
+        const auto known = FTagInfo.find(written);
+        if (known != FTagInfo.end())
             return &known->second;
         // Bounded, so a text of endless or huge distinct tags cannot grow it without limit.
-        if (written.size() > 256 || m_tagInfo.size() >= 4096)
+        if (written.size() > 256 || FTagInfo.size() >= 4096)
             return nullptr;
         const QString key = written.toString();
-        return &m_tagInfo.emplace(key, describeTag(key)).first->second;
+        return &FTagInfo.emplace(key, describeTag(key)).first->second;
     }
 
     static TagInfo describeTag(QStringView written)
@@ -480,7 +480,7 @@ private:
 
     void handleItem()
     {
-        const TagInfo &info = *m_tag;
+        const TagInfo &info = *FTag;
         const Tag tag = info.tag;
 
         handleSecurityList(tag);
@@ -492,26 +492,26 @@ private:
             openStatement(tag);
             break;
         case Tag::BankTranList:
-            if (!m_inStatement)
+            if (!FInStatement)
                 openStatement(tag);
             break;
         case Tag::StmtRsEnd:
         case Tag::CcStmtRsEnd:
         case Tag::InvStmtRsEnd:
-            if (m_inStatement) {
+            if (FInStatement) {
                 endStatement();
             } else {
                 // Tags that follow go to the current account, if there is one.
-                m_inStatement = true;
-                m_inCardTarget = false;
+                FInStatement = true;
+                FInCardTarget = false;
             }
-            m_inLedger = false;
+            FInLedger = false;
             break;
         default:
             break;
         }
 
-        if (!m_inStatement) {
+        if (!FInStatement) {
             dropCurrentIfEmpty();
             return;
         }
@@ -521,7 +521,7 @@ private:
             else if (info.ends)
                 endTransaction();
         }
-        if (m_inTransaction)
+        if (FInTransaction)
             handleTransactionField(tag);
     }
 
@@ -529,62 +529,62 @@ private:
     {
         switch (tag) {
         case Tag::SecList:
-            m_inSecList = true;
+            FInSecList = true;
             clearSecurity();
             break;
         case Tag::SecInfo:
-            m_securityDue = false;
+            FSecurityDue = false;
             break;
         case Tag::SecInfoEnd:
-            m_securityDue = true;
+            FSecurityDue = true;
             break;
         case Tag::SecListEnd:
-            m_inSecList = false;
-            m_securityDue = true;
+            FInSecList = false;
+            FSecurityDue = true;
             break;
         case Tag::UniqueId:
-            if (m_inSecList)
-                m_secId = m_value;
+            if (FInSecList)
+                FSecId = FValue;
             break;
         case Tag::UniqueIdType:
-            if (m_inSecList)
-                m_secIdType = m_value;
+            if (FInSecList)
+                FSecIdType = FValue;
             break;
         case Tag::SecName:
-            if (m_inSecList)
-                m_secName = m_value;
+            if (FInSecList)
+                FSecName = FValue;
             break;
         case Tag::Ticker:
-            if (m_inSecList)
-                m_secTicker = m_value;
+            if (FInSecList)
+                FSecTicker = FValue;
             break;
         default:
             break;
         }
-        if (m_securityDue) {
-            if (!m_secId.isEmpty())
-                RegisterSecurityLookup(m_secId, m_secIdType, m_secName, m_secTicker);
+        if (FSecurityDue) {
+            if (!FSecId.isEmpty())
+                RegisterSecurityLookup(FSecId, FSecIdType, FSecName, FSecTicker);
             clearSecurity();
-            m_securityDue = false;
+            FSecurityDue = false;
         }
     }
 
     void clearSecurity()
     {
-        m_secId.clear();
-        m_secIdType.clear();
-        m_secName.clear();
-        m_secTicker.clear();
+        FSecId.clear();
+        FSecIdType.clear();
+        FSecName.clear();
+        FSecTicker.clear();
     }
 
     void openStatement(Tag tag)
     {
-        if (m_inStatement) {
+        if (FInStatement) {
             // The same tag opens the next statement in the next pass.
             endStatement();
-            m_handleAgain = true;
+            FHandleAgain = true;
         } else {
-            m_inStatement = true;
+            FInStatement = true;
             TParsedAccount *account = createAccount();
             switch (tag) {
             case Tag::CcStmtRs:
@@ -601,24 +601,24 @@ private:
                 break;
             }
         }
-        m_inLedger = false;
+        FInLedger = false;
     }
 
     void endStatement()
     {
-        if (m_inTransaction)
+        if (FInTransaction)
             finishTransaction();
-        m_inTransaction = false;
-        m_inStatement = false;
-        m_inCardTarget = false;
-        m_inBankTarget = false;
+        FInTransaction = false;
+        FInStatement = false;
+        FInCardTarget = false;
+        FInBankTarget = false;
     }
 
     TParsedAccount *createAccount()
     {
-        auto *account = new TParsedAccount(m_fileName);
-        m_accounts.push_back(account);
-        m_current = account;
+        auto *account = new TParsedAccount(FFileName);
+        FAccounts.push_back(account);
+        FCurrent = account;
         return account;
     }
 
@@ -626,18 +626,18 @@ private:
     // without a type, when a statement gave none.
     TParsedAccount *current()
     {
-        return m_current != nullptr ? m_current : createAccount();
+        return FCurrent != nullptr ? FCurrent : createAccount();
     }
 
     void dropCurrentIfEmpty()
     {
-        if (m_current == nullptr || m_current->HasTransactions())
+        if (FCurrent == nullptr || FCurrent->HasTransactions())
             return;
-        const auto it = std::find(m_accounts.rbegin(), m_accounts.rend(), m_current);
-        if (it != m_accounts.rend())
-            m_accounts.erase(std::next(it).base());
-        TParsedAccount *account = m_current;
-        m_current = nullptr;
+        const auto it = std::find(FAccounts.rbegin(), FAccounts.rend(), FCurrent);
+        if (it != FAccounts.rend())
+            FAccounts.erase(std::next(it).base());
+        TParsedAccount *account = FCurrent;
+        FCurrent = nullptr;
         delete account;
     }
 
@@ -646,66 +646,66 @@ private:
     {
         switch (tag) {
         case Tag::AcctId:
-            if (m_inBankTarget)
+            if (FInBankTarget)
                 return true; // the other side of a transfer, not this account
-            if (m_inCardTarget)
-                applyCardTarget(m_value);
+            if (FInCardTarget)
+                applyCardTarget(FValue);
             else
-                current()->SetAccountID(m_value);
+                current()->SetAccountID(FValue);
             return true;
         case Tag::CcAcctTo:
-            m_inCardTarget = true;
+            FInCardTarget = true;
             return true;
         case Tag::CcAcctToEnd:
-            m_inCardTarget = false;
+            FInCardTarget = false;
             return true;
         case Tag::BankAcctTo:
             // The far side of a transfer: its ids describe another account,
             // so they must not overwrite the statement's own.
-            m_inBankTarget = m_inTransaction;
+            FInBankTarget = FInTransaction;
             return true;
         case Tag::BankAcctToEnd:
-            m_inBankTarget = false;
+            FInBankTarget = false;
             return true;
         case Tag::BankId:
-            if (!m_inBankTarget)
-                current()->SetBankID(m_value);
+            if (!FInBankTarget)
+                current()->SetBankID(FValue);
             return true;
         case Tag::BranchId:
-            if (!m_inBankTarget)
-                current()->SetBranchID(m_value);
+            if (!FInBankTarget)
+                current()->SetBranchID(FValue);
             return true;
         case Tag::IntuBid:
-            current()->SetIntuBID(m_value);
+            current()->SetIntuBID(FValue);
             return true;
         case Tag::Org:
-            current()->SetFinancialOrganization(m_value);
+            current()->SetFinancialOrganization(FValue);
             return true;
         case Tag::Fid:
-            current()->SetFinancialOrganizationID(m_value);
+            current()->SetFinancialOrganizationID(FValue);
             return true;
         case Tag::AcctType:
-            if (!m_inBankTarget) {
+            if (!FInBankTarget) {
                 TParsedAccount *account = current();
-                account->SetAccountName(m_value);
-                account->SetAccountRawType(m_value);
-                account->SetAccountType(TParsedAccount::GetAccountType(m_value));
+                account->SetAccountName(FValue);
+                account->SetAccountRawType(FValue);
+                account->SetAccountType(TParsedAccount::GetAccountType(FValue));
             }
             return true;
         case Tag::CurDef:
-            current()->SetCurrency(m_value);
+            current()->SetCurrency(FValue);
             return true;
         case Tag::LedgerBal:
-            m_inLedger = true;
+            FInLedger = true;
             return true;
         case Tag::AvailBal:
         case Tag::LedgerBalEnd:
-            m_inLedger = false;
+            FInLedger = false;
             return true;
         case Tag::BalAmt:
-            if (!m_inLedger)
+            if (!FInLedger)
                 return false;
-            current()->SetRawBalance(ledgerBalanceText(m_value));
+            current()->SetRawBalance(ledgerBalanceText(FValue));
             return true;
         default:
             return false;
@@ -714,7 +714,7 @@ private:
 
     static QString ledgerBalanceText(const QString &value)
     {
-        const QChar decimal = rtl::formatSettings().DecimalSeparator;
+        const QChar decimal = rtl::FormatSettings().DecimalSeparator;
         if (decimal == u'.')
             return value;
         QString text = value;
@@ -770,52 +770,52 @@ private:
 
     void beginTransaction()
     {
-        if (m_inTransaction) {
+        if (FInTransaction) {
             finishTransaction();
-            m_inTransaction = false;
-            m_handleAgain = true;
+            FInTransaction = false;
+            FHandleAgain = true;
             return;
         }
-        m_inTransaction = true;
-        m_values = TransactionValues();
-        m_inBankTarget = false;
-        const QString &text = m_tag->text;
+        FInTransaction = true;
+        FValues = TransactionValues();
+        FInBankTarget = false;
+        const QString &text = FTag->text;
         if (text != QLatin1String("<STMTTRN>"))
-            m_values.action = text.mid(1, text.size() - 2);
+            FValues.action = text.mid(1, text.size() - 2);
     }
 
     void endTransaction()
     {
-        if (m_inTransaction)
+        if (FInTransaction)
             finishTransaction();
-        m_inTransaction = false;
-        m_inBankTarget = false;
+        FInTransaction = false;
+        FInBankTarget = false;
     }
 
     void handleTransactionField(Tag tag)
     {
-        TransactionValues &v = m_values;
+        TransactionValues &v = FValues;
         switch (tag) {
-        case Tag::TrnType: v.trnType = m_value; break;
-        case Tag::DtPosted: v.dtPosted = m_value; break;
-        case Tag::DtSettle: v.dtSettle = m_value; break;
-        case Tag::DtUser: v.dtUser = m_value; break;
-        case Tag::DtTrade: v.dtTrade = m_value; break;
-        case Tag::FitId: v.fitId = m_value; break;
-        case Tag::CheckNum: v.checkNum = m_value; break;
-        case Tag::UniqueId: v.uniqueId = m_value; break;
-        case Tag::UniqueIdType: v.uniqueIdType = m_value; break;
-        case Tag::Units: v.units = m_value; break;
-        case Tag::UnitPrice: v.unitPrice = m_value; break;
-        case Tag::Markup: v.markup = m_value; break;
-        case Tag::Commission: v.commission = m_value; break;
-        case Tag::OptSellType: v.optSellType = m_value; break;
-        case Tag::OptBuyType: v.optBuyType = m_value; break;
-        case Tag::Fees: v.fees = m_value; break;
+        case Tag::TrnType: v.trnType = FValue; break;
+        case Tag::DtPosted: v.dtPosted = FValue; break;
+        case Tag::DtSettle: v.dtSettle = FValue; break;
+        case Tag::DtUser: v.dtUser = FValue; break;
+        case Tag::DtTrade: v.dtTrade = FValue; break;
+        case Tag::FitId: v.fitId = FValue; break;
+        case Tag::CheckNum: v.checkNum = FValue; break;
+        case Tag::UniqueId: v.uniqueId = FValue; break;
+        case Tag::UniqueIdType: v.uniqueIdType = FValue; break;
+        case Tag::Units: v.units = FValue; break;
+        case Tag::UnitPrice: v.unitPrice = FValue; break;
+        case Tag::Markup: v.markup = FValue; break;
+        case Tag::Commission: v.commission = FValue; break;
+        case Tag::OptSellType: v.optSellType = FValue; break;
+        case Tag::OptBuyType: v.optBuyType = FValue; break;
+        case Tag::Fees: v.fees = FValue; break;
         case Tag::TrnAmt:
-        case Tag::Total: v.amount = m_value; break;
-        case Tag::Name: v.name = ConvertSpecialCharacters(m_value); break;
-        case Tag::Memo: v.memo = ConvertSpecialCharacters(m_value); break;
+        case Tag::Total: v.amount = FValue; break;
+        case Tag::Name: v.name = ConvertSpecialCharacters(FValue); break;
+        case Tag::Memo: v.memo = ConvertSpecialCharacters(FValue); break;
         default: break;
         }
     }
@@ -823,7 +823,7 @@ private:
     void finishTransaction()
     {
         TParsedAccount *account = current();
-        const TransactionValues &v = m_values;
+        const TransactionValues &v = FValues;
         auto transaction = std::make_unique<TParsedTransaction>();
         TParsedTransaction *t = transaction.get();
 
@@ -880,8 +880,8 @@ private:
         if (!v.markup.isEmpty())
             t->SetMarkup(ConvertAmount(v.markup));
 
-        ++m_count;
-        t->SetRow(m_count);
+        ++FCount;
+        t->SetRow(FCount);
         account->AddTransaction(transaction.release());
         // The values are cleared when the next transaction begins.
     }
@@ -898,7 +898,7 @@ private:
 
     void report()
     {
-        for (TParsedAccount *account : m_accounts) {
+        for (TParsedAccount *account : FAccounts) {
             completeAccount(account);
             const TParsedTransactionList &transactions = account->Transactions();
             // Indexes into the live list: the receiver owns what it is given
@@ -906,8 +906,8 @@ private:
             for (int i = 0; i < transactions.Count();) {
                 TParsedTransaction *t = transactions.Items(i);
                 t->EnhanceMemo();
-                if (m_view)
-                    m_view(t);
+                if (FView)
+                    FView(t);
                 if (!callLoad(1, i))
                     break;
                 if (i < transactions.Count() && transactions.Items(i) == t)
@@ -918,47 +918,47 @@ private:
 
     // A shared copy, not a reference: the views being cut point into these
     // lines, which must stay as they are whatever a callback does to the caller's list.
-    const QStringList m_lines;
-    const TLoadCallback &m_load;
-    const TImportItemCallback &m_view;
-    QString m_fileName;
+    const QStringList FLines;
+    const TLoadCallback &FLoad;
+    const TImportItemCallback &FView;
+    QString FFileName;
 
     // cutting
-    QStringView m_text;  // the text being cut: part of a line, or m_joined
-    QStringView m_carry; // unread text of an earlier line, holding no '<', before m_text
-    QString m_joined;    // unread text that spans lines
-    bool m_textIsJoined = false;
-    qsizetype m_head = 0;
-    CharSearch m_lt{u'<'};
-    CharSearch m_gt{u'>'};
-    qsizetype m_nextLine = 0;
-    const TagInfo *m_tag = nullptr; // the current item's tag
-    TagInfo m_unlistedTag;          // holds a tag too long or too late for m_tagInfo
-    TagInfo *m_previousTag = nullptr; // the tag met before, when listed
-    QString m_value;
-    bool m_tagPresent = false;
-    bool m_valuePresent = false;
-    bool m_moreLines = true;
-    bool m_needText = true;
-    bool m_started = false;
-    bool m_handleAgain = false;
+    QStringView FText;  // the text being cut: part of a line, or FJoined
+    QStringView FCarry; // unread text of an earlier line, holding no '<', before FText
+    QString FJoined;    // unread text that spans lines
+    bool FTextIsJoined = false;
+    qsizetype FHead = 0;
+    CharSearch FLt{u'<'};
+    CharSearch FGt{u'>'};
+    qsizetype FNextLine = 0;
+    const TagInfo *FTag = nullptr; // the current item's tag
+    TagInfo FUnlistedTag;          // holds a tag too long or too late for FTagInfo
+    TagInfo *FPreviousTag = nullptr; // the tag met before, when listed
+    QString FValue;
+    bool FTagPresent = false;
+    bool FValuePresent = false;
+    bool FMoreLines = true;
+    bool FNeedText = true;
+    bool FStarted = false;
+    bool FHandleAgain = false;
 
     // statements
-    std::vector<TParsedAccount *> m_accounts; // created by this read, not owned
-    TParsedAccount *m_current = nullptr;      // one of m_accounts, or none
-    int m_count = 0;
-    bool m_inStatement = false;
-    bool m_inTransaction = false;
-    bool m_inCardTarget = false;
-    bool m_inBankTarget = false;
-    bool m_inLedger = false;
-    TransactionValues m_values;
-    std::unordered_map<QString, TagInfo, TagTextHash, TagTextEqual> m_tagInfo;
+    std::vector<TParsedAccount *> FAccounts; // created by this read, not owned
+    TParsedAccount *FCurrent = nullptr;      // one of FAccounts, or none
+    int FCount = 0;
+    bool FInStatement = false;
+    bool FInTransaction = false;
+    bool FInCardTarget = false;
+    bool FInBankTarget = false;
+    bool FInLedger = false;
+    TransactionValues FValues;
+    std::unordered_map<QString, TagInfo, TagTextHash, TagTextEqual> FTagInfo;
 
     // security list
-    bool m_inSecList = false;
-    bool m_securityDue = false;
-    QString m_secId, m_secIdType, m_secName, m_secTicker;
+    bool FInSecList = false;
+    bool FSecurityDue = false;
+    QString FSecId, FSecIdType, FSecName, FSecTicker;
 };
 
 } // namespace

@@ -86,7 +86,7 @@ QStringList fileHead(const std::vector<TParsedTransaction *> &transactions, quin
 void writeBody(const std::vector<TParsedTransaction *> &transactions, quint8 target, TQIFLineSink &sink)
 {
     // Record dates use "/" wherever the pattern has an unquoted one.
-    rtl::ScopedSetting<QChar> dateSeparator(rtl::formatSettings().DateSeparator, QChar(u'/'));
+    rtl::TScopedSetting<QChar> dateSeparator(rtl::FormatSettings().DateSeparator, QChar(u'/'));
     walkAccountRuns(
         transactions,
         [&](const TParsedAccount *A) {
@@ -104,14 +104,14 @@ class EncodingSink final : public TQIFLineSink
 {
 public:
     explicit EncodingSink(int codePage)
-        : m_codePage(codePage == 0 ? rtl::AnsiCodePage() : codePage)
+        : FCodePage(codePage == 0 ? rtl::AnsiCodePage() : codePage)
     {
-        if (!rtl::IsMultiByteCodePage(m_codePage))
-            m_singleByte.emplace(m_codePage);
+        if (!rtl::IsMultiByteCodePage(FCodePage))
+            FSingleByte.emplace(FCodePage);
     }
     void AddLine(QStringView Code, QStringView Value) override
     {
-        if (m_singleByte)
+        if (FSingleByte)
             encodeLine(Code, Value);
         else
             gatherLine(Code, Value);
@@ -119,8 +119,8 @@ public:
     QByteArray take()
     {
         flush();
-        m_bytes.squeeze(); // growth leaves spare room behind
-        return std::move(m_bytes);
+        FBytes.squeeze(); // growth leaves spare room behind
+        return std::move(FBytes);
     }
 
 private:
@@ -129,31 +129,31 @@ private:
     void encodeLine(QStringView code, QStringView value)
     {
         // At most one byte per UTF-16 unit is written.
-        const qsizetype at = m_bytes.size();
-        m_bytes.resize(at + code.size() + value.size() + 1);
-        char *end = m_singleByte->encode(code, m_bytes.data() + at);
-        end = m_singleByte->encode(value, end);
+        const qsizetype at = FBytes.size();
+        FBytes.resize(at + code.size() + value.size() + 1);
+        char *end = FSingleByte->encode(code, FBytes.data() + at);
+        end = FSingleByte->encode(value, end);
         *end++ = '\n';
-        m_bytes.truncate(end - m_bytes.constData());
+        FBytes.truncate(end - FBytes.constData());
     }
     void gatherLine(QStringView code, QStringView value)
     {
-        m_text.append(code).append(value).append(u'\n');
-        if (m_text.size() >= kChunkSize)
+        FText.append(code).append(value).append(u'\n');
+        if (FText.size() >= kChunkSize)
             flush();
     }
     void flush()
     {
-        if (m_text.isEmpty())
+        if (FText.isEmpty())
             return;
-        m_bytes.append(rtl::EncodeAnsi(m_text, m_codePage));
-        m_text.truncate(0);
+        FBytes.append(rtl::EncodeAnsi(FText, FCodePage));
+        FText.truncate(0);
     }
 
-    const int m_codePage;
-    std::optional<rtl::SingleByteEncoder> m_singleByte;
-    QString m_text;
-    QByteArray m_bytes;
+    const int FCodePage;
+    std::optional<rtl::TSingleByteEncoder> FSingleByte;
+    QString FText;
+    QByteArray FBytes;
 };
 
 } // namespace

@@ -68,18 +68,18 @@ constexpr quint8 kNoIndex = 255;
 
 // Index byte of each target: set when the list is built, so every rule below
 // follows the target rather than a hard-wired number.
-std::array<quint8, tgCount> gTargetIndex = [] {
+std::array<quint8, tgCount> TargetIndex = [] {
     std::array<quint8, tgCount> a{};
     a.fill(kNoIndex);
     return a;
 }();
-std::unique_ptr<QStringList> gTargets;
+std::unique_ptr<QStringList> TargetNames;
 
 // The target that `QIFTarget` names, or -1.
 int targetOf(quint8 QIFTarget)
 {
     for (int i = 0; i < tgCount; ++i)
-        if (gTargetIndex[i] == QIFTarget)
+        if (TargetIndex[i] == QIFTarget)
             return i;
     return -1;
 }
@@ -101,7 +101,7 @@ struct Options {
     quint8 checkAs = 0;
     quint8 categoryAs = 0;
 };
-Options gOptions;
+Options WriterOptions;
 
 QString cut(const QString &s, int n) { return s.size() > n ? s.left(n) : s; }
 
@@ -133,15 +133,15 @@ QString accountName(const TParsedAccount *A, const QString &DefaultAccountLabel)
 
 void AddQIFTargets(QStringList *list)
 {
-    if (!gTargets) {
-        gTargets = std::make_unique<QStringList>();
+    if (!TargetNames) {
+        TargetNames = std::make_unique<QStringList>();
         for (int i = 0; i < tgCount; ++i) {
-            gTargets->append(QString::fromUtf16(kTargets[i].name));
-            gTargetIndex[i] = quint8(gTargets->size() - 1);
+            TargetNames->append(QString::fromUtf16(kTargets[i].name));
+            TargetIndex[i] = quint8(TargetNames->size() - 1);
         }
     }
     if (list)
-        *list = *gTargets;
+        *list = *TargetNames;
 }
 
 QString TQIFParser::OutputDateFormatForTarget(quint8 QIFTarget)
@@ -195,10 +195,10 @@ QStringView targetDatePattern(quint8 QIFTarget)
 
 // The record date format for a pattern, its separators quoted. Files use one
 // pattern throughout, so the last one is kept ready.
-const rtl::DateTimeFormat &recordDateFormat(QStringView pattern)
+const rtl::TDateTimeFormat &recordDateFormat(QStringView pattern)
 {
     static QString lastPattern;
-    static std::optional<rtl::DateTimeFormat> format;
+    static std::optional<rtl::TDateTimeFormat> format;
     if (!format || lastPattern != pattern) {
         lastPattern = pattern.toString();
         format.emplace(quoteDateSeparators(lastPattern));
@@ -207,12 +207,12 @@ const rtl::DateTimeFormat &recordDateFormat(QStringView pattern)
 }
 
 // The amount pattern with a number of decimals, read once.
-const rtl::NumberFormat &numberFormatWithDecimals(int decimals)
+const rtl::TNumberFormat &numberFormatWithDecimals(int decimals)
 {
-    static std::array<std::unique_ptr<rtl::NumberFormat>, 256> formats;
+    static std::array<std::unique_ptr<rtl::TNumberFormat>, 256> formats;
     const quint8 key = quint8(decimals);
     if (!formats[key])
-        formats[key] = std::make_unique<rtl::NumberFormat>(PrepareAmountFormat(key));
+        formats[key] = std::make_unique<rtl::TNumberFormat>(PrepareAmountFormat(key));
     return *formats[key];
 }
 
@@ -275,30 +275,30 @@ bool equalsUpperCased(QStringView s, QStringView upper)
 class RecordWriter
 {
 public:
-    explicit RecordWriter(TQIFLineSink &sink) : m_sink(sink) {}
+    explicit RecordWriter(TQIFLineSink &sink) : FSink(sink) {}
 
     void text(QStringView code, QStringView value)
     {
         if (!value.isEmpty())
-            m_sink.AddLine(code, value);
+            FSink.AddLine(code, value);
     }
-    void number(QStringView code, const rtl::NumberFormat &format, double value)
+    void number(QStringView code, const rtl::TNumberFormat &format, double value)
     {
-        m_buffer.truncate(0);
-        format.appendTo(m_buffer, value);
-        text(code, m_buffer);
+        FBuffer.truncate(0);
+        format.appendTo(FBuffer, value);
+        text(code, FBuffer);
     }
-    void date(QStringView code, const rtl::DateTimeFormat &format, TDate value)
+    void date(QStringView code, const rtl::TDateTimeFormat &format, TDate value)
     {
-        m_buffer.truncate(0);
-        format.appendTo(m_buffer, value);
-        text(code, m_buffer);
+        FBuffer.truncate(0);
+        format.appendTo(FBuffer, value);
+        text(code, FBuffer);
     }
-    void endOfRecord() { m_sink.AddLine(u"^", QStringView()); }
+    void endOfRecord() { FSink.AddLine(u"^", QStringView()); }
 
 private:
-    TQIFLineSink &m_sink;
-    QString m_buffer;
+    TQIFLineSink &FSink;
+    QString FBuffer;
 };
 
 } // namespace
@@ -332,10 +332,10 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
         throw std::invalid_argument("TransactionToQIF: no transaction");
     // The amounts of one record are written with this separator; the previous
     // one comes back on every exit.
-    rtl::ScopedSetting<QChar> decimal(rtl::formatSettings().DecimalSeparator,
+    rtl::TScopedSetting<QChar> decimal(rtl::FormatSettings().DecimalSeparator,
                                       QIFDecimalComma ? QChar(u',') : QChar(u'.'));
-    const rtl::NumberFormat &amountFormat = numberFormatWithDecimals(AmountDecimals);
-    const rtl::NumberFormat &sharesFormat = numberFormatWithDecimals(SharesDecimals);
+    const rtl::TNumberFormat &amountFormat = numberFormatWithDecimals(AmountDecimals);
+    const rtl::TNumberFormat &sharesFormat = numberFormatWithDecimals(SharesDecimals);
 
     int splitCount = 0;
     for (const TParsedTransaction *part : std::as_const(T->Split())) {
@@ -348,7 +348,7 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
     RecordWriter out(Sink);
     QStringView datePattern = targetDatePattern(QIFTarget);
     if (datePattern.isEmpty())
-        datePattern = gOptions.dateFormat;
+        datePattern = WriterOptions.dateFormat;
     out.date(u"D", recordDateFormat(datePattern), T->Date());
 
     // Already upper case.
@@ -358,7 +358,7 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
     T->SetReference(reference.contains(u'+') ? QString(reference).remove(u'+') : reference);
 
     const bool referenceAsCheckNum =
-        T->CheckNum().isEmpty() && gOptions.passTransactionID && !T->Reference().isEmpty();
+        T->CheckNum().isEmpty() && WriterOptions.passTransactionID && !T->Reference().isEmpty();
     const QString &checkNum = referenceAsCheckNum ? T->Reference() : T->CheckNum();
 
     const bool sharesRecord = !T->SecurityName().isEmpty() && T->Quantity() != 0;
@@ -369,7 +369,7 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
     out.number(u"T", amountFormat, amount);
     out.text(u"A", T->Address());
 
-    const int textLimit = gOptions.limitMemo ? 64 : 255;
+    const int textLimit = WriterOptions.limitMemo ? 64 : 255;
     QString payeeStorage, memoStorage;
     const QStringView payee = cleanText(T->MappedPayee(), textLimit, payeeStorage);
     const QStringView memo = cleanText(T->Memo(), textLimit, memoStorage);
@@ -386,7 +386,7 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
         }
     } else {
         QString storage;
-        out.text(u"L", categoryText(T, gOptions.limitCategory ? 32 : 255, storage));
+        out.text(u"L", categoryText(T, WriterOptions.limitCategory ? 32 : 255, storage));
     }
 
     const int target = targetOf(QIFTarget);
@@ -506,42 +506,42 @@ QStringList &TQIFParser::QIFAccountListInfo(const QList<TParsedAccount *> &AccLi
 // ---------------------------------------------------------------------------
 // Options
 
-void TQIFParser::SetDateFormat(const QString &s) { gOptions.dateFormat = s; }
-void TQIFParser::SetLimitMemo(bool value) { gOptions.limitMemo = value; }
-void TQIFParser::SetLimitCategory(bool value) { gOptions.limitCategory = value; }
-void TQIFParser::SetPassTransactionID(bool value) { gOptions.passTransactionID = value; }
-void TQIFParser::SetBuyChangeToReinvDiv(bool value) { gOptions.buyChangeToReinvDiv = value; }
-void TQIFParser::SetDuplicatePayeeMemo(bool value) { gOptions.duplicatePayeeMemo = value; }
-void TQIFParser::SetUseMemoForPayee(bool value) { gOptions.useMemoForPayee = value; }
+void TQIFParser::SetDateFormat(const QString &s) { WriterOptions.dateFormat = s; }
+void TQIFParser::SetLimitMemo(bool value) { WriterOptions.limitMemo = value; }
+void TQIFParser::SetLimitCategory(bool value) { WriterOptions.limitCategory = value; }
+void TQIFParser::SetPassTransactionID(bool value) { WriterOptions.passTransactionID = value; }
+void TQIFParser::SetBuyChangeToReinvDiv(bool value) { WriterOptions.buyChangeToReinvDiv = value; }
+void TQIFParser::SetDuplicatePayeeMemo(bool value) { WriterOptions.duplicatePayeeMemo = value; }
+void TQIFParser::SetUseMemoForPayee(bool value) { WriterOptions.useMemoForPayee = value; }
 
 void RemapAsConfigured(TParsedTransaction *T)
 {
-    RemapTransaction(T, gOptions.payeeAs, gOptions.memoAs, gOptions.checkAs, gOptions.categoryAs);
+    RemapTransaction(T, WriterOptions.payeeAs, WriterOptions.memoAs, WriterOptions.checkAs, WriterOptions.categoryAs);
 }
 
 void TQIFParser::SetRemap(quint8 PayeeAs, quint8 MemoAs, quint8 CheckAs, quint8 CategoryAs)
 {
-    gOptions.payeeAs = PayeeAs;
-    gOptions.memoAs = MemoAs;
-    gOptions.checkAs = CheckAs;
-    gOptions.categoryAs = CategoryAs;
+    WriterOptions.payeeAs = PayeeAs;
+    WriterOptions.memoAs = MemoAs;
+    WriterOptions.checkAs = CheckAs;
+    WriterOptions.categoryAs = CategoryAs;
 }
 
 // ---------------------------------------------------------------------------
 
 namespace QIFParserUnit {
 
-void initialize()
+void Initialize()
 {
-    gOptions = Options();
+    WriterOptions = Options();
     AddQIFTargets(nullptr);
 }
 
-void finalize()
+void Finalize()
 {
-    gTargets.reset();
-    gTargetIndex.fill(kNoIndex);
-    gOptions = Options();
+    TargetNames.reset();
+    TargetIndex.fill(kNoIndex);
+    WriterOptions = Options();
 }
 
 } // namespace QIFParserUnit

@@ -112,6 +112,6 @@ public:
 void RemapAsConfigured(TParsedTransaction *T);
 
 namespace QIFParserUnit {
-void initialize();
-void finalize();
+void Initialize();
+void Finalize();
 }

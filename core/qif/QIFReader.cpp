@@ -130,10 +130,10 @@ public:
     {
         // Empty values keep their null or empty state.
         if (value.isEmpty()) {
-            m_empty = value.toString();
-            return m_empty;
+            FEmpty = value.toString();
+            return FEmpty;
         }
-        QString &slot = m_slots[qHash(value) % kSlots];
+        QString &slot = FSlots[qHash(value) % kSlots];
         if (slot != value)
             slot = value.toString();
         return slot;
@@ -141,8 +141,8 @@ public:
 
 private:
     static constexpr size_t kSlots = 4096;
-    std::vector<QString> m_slots = std::vector<QString>(kSlots);
-    QString m_empty;
+    std::vector<QString> FSlots = std::vector<QString>(kSlots);
+    QString FEmpty;
 };
 
 // Walks the caller's lines while a "^rest" line is split into "^" and "rest".
@@ -152,50 +152,50 @@ private:
 class LineCursor
 {
 public:
-    explicit LineCursor(QStringList &list) : m_list(list) {}
+    explicit LineCursor(QStringList &list) : FList(list) {}
     ~LineCursor() { commit(); }
     LineCursor(const LineCursor &) = delete;
     LineCursor &operator=(const LineCursor &) = delete;
 
-    bool atEnd() const { return !m_hasPending && m_index >= m_list.size(); }
+    bool atEnd() const { return !FHasPending && FIndex >= FList.size(); }
     bool hasNext() const { return !atEnd(); }
-    QString peekNext() const { return m_hasPending ? m_pendingBase.mid(m_pendingFrom) : m_list.at(m_index); }
+    QString peekNext() const { return FHasPending ? FPendingBase.mid(FPendingFrom) : FList.at(FIndex); }
 
     // The next line, trimmed, valid until the following call. A line that
     // starts with "^" and has more text is replaced in the list by "^" and its
     // rest becomes the next line.
     QStringView next()
     {
-        if (m_hasPending) {
-            qsizetype start = m_pendingFrom;
-            while (start < m_pendingBase.size() && m_pendingBase.at(start).unicode() <= 32)
+        if (FHasPending) {
+            qsizetype start = FPendingFrom;
+            while (start < FPendingBase.size() && FPendingBase.at(start).unicode() <= 32)
                 ++start;
             // The base is trimmed, so the rest is never blank.
-            if (m_pendingBase.size() - start > 1 && m_pendingBase.at(start) == u'^') {
-                m_out.append(caret());
-                m_pendingFrom = start + 1;
+            if (FPendingBase.size() - start > 1 && FPendingBase.at(start) == u'^') {
+                FOut.append(caret());
+                FPendingFrom = start + 1;
                 return caret();
             }
-            m_hasPending = false;
-            m_out.append(m_pendingBase.mid(m_pendingFrom));
-            return QStringView(m_pendingBase).mid(start);
+            FHasPending = false;
+            FOut.append(FPendingBase.mid(FPendingFrom));
+            return QStringView(FPendingBase).mid(start);
         }
-        const QString &raw = m_list.at(m_index++);
+        const QString &raw = FList.at(FIndex++);
         const QStringView line = rtl::TrimView(raw);
         if (line.size() > 1 && line.startsWith(u'^')) {
-            if (!m_rebuilt) {
-                m_rebuilt = true;
-                m_out.reserve(m_list.size() + 16);
-                m_out.append(m_list.mid(0, m_index - 1));
+            if (!FRebuilt) {
+                FRebuilt = true;
+                FOut.reserve(FList.size() + 16);
+                FOut.append(FList.mid(0, FIndex - 1));
             }
-            m_out.append(caret());
-            m_pendingBase = rtl::Trim(raw);
-            m_pendingFrom = 1;
-            m_hasPending = true;
+            FOut.append(caret());
+            FPendingBase = rtl::Trim(raw);
+            FPendingFrom = 1;
+            FHasPending = true;
             return caret();
         }
-        if (m_rebuilt)
-            m_out.append(raw);
+        if (FRebuilt)
+            FOut.append(raw);
         return line;
     }
 
@@ -208,23 +208,23 @@ private:
 
     void commit()
     {
-        if (!m_rebuilt)
+        if (!FRebuilt)
             return;
-        if (m_hasPending)
-            m_out.append(m_pendingBase.mid(m_pendingFrom));
-        if (m_index < m_list.size())
-            m_out.append(m_list.mid(m_index));
-        m_list.swap(m_out);
-        m_rebuilt = false;
+        if (FHasPending)
+            FOut.append(FPendingBase.mid(FPendingFrom));
+        if (FIndex < FList.size())
+            FOut.append(FList.mid(FIndex));
+        FList.swap(FOut);
+        FRebuilt = false;
     }
 
-    QStringList &m_list;
-    QStringList m_out;
-    qsizetype m_index = 0;
-    QString m_pendingBase;
-    qsizetype m_pendingFrom = 0;
-    bool m_hasPending = false;
-    bool m_rebuilt = false;
+    QStringList &FList;
+    QStringList FOut;
+    qsizetype FIndex = 0;
+    QString FPendingBase;
+    qsizetype FPendingFrom = 0;
+    bool FHasPending = false;
+    bool FRebuilt = false;
 };
 
 class QIFReader
@@ -233,11 +233,11 @@ public:
     QIFReader(const QString &filename, const TLoadCallback &load, const TImportItemCallback &view,
               const TImportCategoryItemCallback &viewCategory, const TImportMemorizedItemCallback &viewMemorized,
               const QString &dateFormat, const QString &currency)
-        : m_load(load), m_view(view), m_viewCategory(viewCategory), m_viewMemorized(viewMemorized),
-          m_dateFormat(dateFormat), m_currency(currency)
+        : FLoad(load), FView(view), FViewCategory(viewCategory), FViewMemorized(viewMemorized),
+          FDateFormat(dateFormat), FCurrency(currency)
     {
         const qsizetype slash = filename.lastIndexOf(u'/');
-        m_fileName = slash >= 0 ? filename.mid(slash + 1) : filename;
+        FFileName = slash >= 0 ? filename.mid(slash + 1) : filename;
     }
 
     int run(QStringList &list)
@@ -247,38 +247,38 @@ public:
             {
                 LineCursor cursor(list);
                 while (!cursor.atEnd()) {
-                    if (!callLoad(1, m_count))
+                    if (!callLoad(1, FCount))
                         break;
                     readLine(cursor);
                 }
             }
             finishText();
         } catch (...) {
-            m_category.reset();
+            FCategory.reset();
             dropEmptyAccount();
             callLoad(2, 0);
             throw;
         }
         dropEmptyAccount();
         callLoad(2, 0);
-        return m_count;
+        return FCount;
     }
 
 private:
-    bool callLoad(int mode, int progress) { return m_load ? m_load(mode, progress) : true; }
+    bool callLoad(int mode, int progress) { return FLoad ? FLoad(mode, progress) : true; }
 
     void readLine(LineCursor &cursor)
     {
         QStringView text = cursor.next();
 
         // Some writers end a record with an empty line before its cleared mark.
-        if (text.isEmpty() && cursor.hasNext() && m_transaction && m_transaction->isTouched()
+        if (text.isEmpty() && cursor.hasNext() && FTransaction && FTransaction->isTouched()
             && isCode(splitQIFLine(cursor.peekNext()).code, u'C'))
             text = u"^";
 
         // Views into the line, valid while it is handled.
-        m_line = splitQIFLine(text);
-        if (isCode(m_line.code, u'!') && handleHeader())
+        FLine = splitQIFLine(text);
+        if (isCode(FLine.code, u'!') && handleHeader())
             return;
         handleBySection();
     }
@@ -286,41 +286,41 @@ private:
     // True when the header line needs no further handling.
     bool handleHeader()
     {
-        const QString key = rtl::UpperCase(m_line.key.toString());
-        const QString value = rtl::UpperCase(m_line.value.toString());
+        const QString key = rtl::UpperCase(FLine.key.toString());
+        const QString value = rtl::UpperCase(FLine.value.toString());
         if (key == u"OPTION" && value == u"AUTOSWITCH") {
-            m_section = Section::AutoSwitch;
+            FSection = Section::AutoSwitch;
             return true;
         }
         if (key == u"CLEAR" && value == u"AUTOSWITCH") {
-            m_section = Section::Idle;
+            FSection = Section::Idle;
             return true;
         }
         if (key.isEmpty() && value == u"ACCOUNT") {
             finishAccount();
-            m_account = newAccount(m_fileName);
-            m_section = Section::AccountBlock;
+            FAccount = newAccount(FFileName);
+            FSection = Section::AccountBlock;
             return false; // the block section ignores the header line itself
         }
         if (key != u"TYPE")
             return false;
         if (value == u"CAT") {
-            m_section = Section::Categories;
+            FSection = Section::Categories;
         } else if (value == u"MEMORIZED") {
-            m_section = Section::Memorized;
+            FSection = Section::Memorized;
         } else if (value == u"CLASS" || value == u"TAG" || value == u"PRICES" || value == u"BUDGET"
                    || value == u"INVITEM" || value == u"TEMPLATE") {
-            m_section = Section::Ignored;
+            FSection = Section::Ignored;
         } else if (value == u"SECURITY") {
-            m_section = Section::Securities;
+            FSection = Section::Securities;
         } else {
-            m_section = Section::Transactions;
-            if (!m_account)
-                m_account = newAccount(m_fileName);
-            if (m_account->AccountType() == 0) {
-                m_account->SetAccountRawType(m_line.value.toString());
-                m_account->SetAccountType(qifTypeCode(value));
-                m_account->SetAccountName(m_account->AccountRawType());
+            FSection = Section::Transactions;
+            if (!FAccount)
+                FAccount = newAccount(FFileName);
+            if (FAccount->AccountType() == 0) {
+                FAccount->SetAccountRawType(FLine.value.toString());
+                FAccount->SetAccountType(qifTypeCode(value));
+                FAccount->SetAccountName(FAccount->AccountRawType());
             }
         }
         return true;
@@ -328,9 +328,9 @@ private:
 
     void handleBySection()
     {
-        if (m_section != Section::Categories)
+        if (FSection != Section::Categories)
             handOverCategory();
-        switch (m_section) {
+        switch (FSection) {
         case Section::Transactions:
         case Section::Memorized:
             handleTransactionLine();
@@ -353,23 +353,23 @@ private:
 
     void handleAccountLine()
     {
-        const QStringView code = m_line.code;
+        const QStringView code = FLine.code;
         if (code == u"N") {
-            m_account->SetAccountName(m_line.value.toString());
+            FAccount->SetAccountName(FLine.value.toString());
         } else if (code == u"T") {
-            const QString type = m_line.value.toString();
-            m_account->SetAccountRawType(type);
+            const QString type = FLine.value.toString();
+            FAccount->SetAccountRawType(type);
             const quint8 typeCode = qifTypeCode(rtl::UpperCase(type));
             if (typeCode != 0)
-                m_account->SetAccountType(typeCode);
+                FAccount->SetAccountType(typeCode);
         } else if (code == u"^") {
-            m_section = Section::Idle;
+            FSection = Section::Idle;
         }
     }
 
     void handleCategoryLine()
     {
-        const QStringView code = m_line.code;
+        const QStringView code = FLine.code;
         if (code == u"^") {
             handOverCategory();
             return;
@@ -377,58 +377,58 @@ private:
         // A blank line or an unknown code between records is no category.
         if (!isCategoryField(code))
             return;
-        if (!m_category) {
-            m_category = std::make_unique<TParsedCategory>();
-            m_category->SetRow(++m_categoryCount);
+        if (!FCategory) {
+            FCategory = std::make_unique<TParsedCategory>();
+            FCategory->SetRow(++FCategoryCount);
         }
         if (code == u"N")
-            m_category->SetName(m_line.value.toString());
+            FCategory->SetName(FLine.value.toString());
         else if (code == u"D")
-            m_category->SetDescription(m_line.value.toString());
+            FCategory->SetDescription(FLine.value.toString());
         else if (code == u"I")
-            m_category->SetCategoryType(QStringLiteral("I"));
+            FCategory->SetCategoryType(QStringLiteral("I"));
         else if (code == u"E")
-            m_category->SetCategoryType(QStringLiteral("E"));
+            FCategory->SetCategoryType(QStringLiteral("E"));
         else if (code == u"B")
-            m_category->SetBudget(ConvertAmount(m_line.value));
+            FCategory->SetBudget(ConvertAmount(FLine.value));
         else if (code == u"T")
-            m_category->SetTax(true);
+            FCategory->SetTax(true);
         else if (code == u"R")
-            m_category->SetTaxSchedule(m_line.value.toString());
+            FCategory->SetTaxSchedule(FLine.value.toString());
     }
 
     void handOverCategory()
     {
-        if (!m_category)
+        if (!FCategory)
             return;
-        std::unique_ptr<TParsedCategory> c = std::move(m_category);
-        if (m_viewCategory)
-            m_viewCategory(c.release());
+        std::unique_ptr<TParsedCategory> c = std::move(FCategory);
+        if (FViewCategory)
+            FViewCategory(c.release());
     }
 
     void handleSecurityLine()
     {
-        const QStringView code = m_line.code;
+        const QStringView code = FLine.code;
         if (code == u"N") {
-            m_securityName = m_line.value.toString();
+            FSecurityName = FLine.value.toString();
         } else if (code == u"S") {
-            m_securityTicker = m_line.value.toString();
+            FSecurityTicker = FLine.value.toString();
         } else if (code == u"T") {
-            m_securityType = m_line.value.toString();
+            FSecurityType = FLine.value.toString();
         } else if (code == u"^") {
-            if (!m_securityName.isEmpty() && !m_securityTicker.isEmpty())
-                RegisterSecurityLookup(m_securityName, m_securityTicker, m_securityType);
-            m_securityName.clear();
-            m_securityTicker.clear();
-            m_securityType.clear();
+            if (!FSecurityName.isEmpty() && !FSecurityTicker.isEmpty())
+                RegisterSecurityLookup(FSecurityName, FSecurityTicker, FSecurityType);
+            FSecurityName.clear();
+            FSecurityTicker.clear();
+            FSecurityType.clear();
         }
     }
 
     void handleTransactionLine()
     {
-        if (!m_account)
-            m_account = newAccount(m_section == Section::Memorized ? kMemorizedFileName : m_fileName);
-        const QStringView code = m_line.code;
+        if (!FAccount)
+            FAccount = newAccount(FSection == Section::Memorized ? kMemorizedFileName : FFileName);
+        const QStringView code = FLine.code;
         if (isCode(code, u'^')) {
             completeTransaction();
             return;
@@ -437,11 +437,11 @@ private:
         // records must not start one that later lands in the wrong account.
         if (!isTransactionField(code))
             return;
-        if (!m_transaction) {
-            m_transaction = new TParsedTransaction(m_account);
-            m_part = nullptr;
+        if (!FTransaction) {
+            FTransaction = new TParsedTransaction(FAccount);
+            FPart = nullptr;
         }
-        TParsedTransaction *T = m_transaction;
+        TParsedTransaction *T = FTransaction;
         if (code.size() == 2) {
             static const QString types[] = {QStringLiteral("Check transaction"), QStringLiteral("Deposit transaction"),
                                             QStringLiteral("Payment transaction"),
@@ -452,26 +452,26 @@ private:
                 T->SetTransType(types[k]);
             return;
         }
-        const QStringView value = m_line.value;
+        const QStringView value = FLine.value;
         switch (code.front().unicode()) {
         case u'D': {
-            const QString &raw = m_recent.text(value);
+            const QString &raw = FRecent.text(value);
             T->SetRawDate(raw);
             TDate d = 0;
-            if (!TDateHelper::ConvertDate(withoutBlanks(raw, m_dateText), d, m_dateFormat, 0))
+            if (!TDateHelper::ConvertDate(withoutBlanks(raw, FDateText), d, FDateFormat, 0))
                 d = rtl::Today();
             T->SetDate(d);
             break;
         }
-        case u'M': T->SetMemo(m_recent.text(m_line.whole)); break;
-        case u'P': T->SetPayee(m_recent.text(value)); break;
+        case u'M': T->SetMemo(FRecent.text(FLine.whole)); break;
+        case u'P': T->SetPayee(FRecent.text(value)); break;
         case u'N':
-            if (m_account->AccountType() == 4) {
-                const QString &action = m_recent.text(value);
+            if (FAccount->AccountType() == 4) {
+                const QString &action = FRecent.text(value);
                 T->SetInvestmentAction(action);
                 T->SetRawInvestmentAction(action);
             } else {
-                T->SetCheckNum(m_recent.text(value));
+                T->SetCheckNum(FRecent.text(value));
             }
             break;
         case u'T': setAmount(T, amountOf(value)); break;
@@ -484,32 +484,32 @@ private:
             // address lines is appended in place rather than copied each time.
             QString address = T->Address();
             T->SetAddress(QString());
-            address += m_recent.text(value);
+            address += FRecent.text(value);
             T->SetAddress(address);
             break;
         }
-        case u'L': T->SetRawCategory(m_recent.text(value)); break;
-        case u'C': T->SetCleared(m_recent.text(value)); break;
-        case u'F': T->SetReimbursed(m_recent.text(value)); break;
-        case u'Y': T->SetSecurityName(m_recent.text(value)); break;
+        case u'L': T->SetRawCategory(FRecent.text(value)); break;
+        case u'C': T->SetCleared(FRecent.text(value)); break;
+        case u'F': T->SetReimbursed(FRecent.text(value)); break;
+        case u'Y': T->SetSecurityName(FRecent.text(value)); break;
         case u'I': T->SetPrice(amountOf(value)); break;
         case u'Q': T->SetQuantity(amountOf(value)); break;
         case u'O': T->SetCommission(amountOf(value)); break;
         case u'S':
-            if (!m_part || m_part->HasCategory())
+            if (!FPart || FPart->HasCategory())
                 openPart();
-            m_part->SetRawCategory(m_recent.text(value));
+            FPart->SetRawCategory(FRecent.text(value));
             T->SetTouched();
             break;
         case u'E':
-            if (!m_part || m_part->HasMemo())
+            if (!FPart || FPart->HasMemo())
                 openPart();
-            m_part->SetMemo(m_recent.text(value));
+            FPart->SetMemo(FRecent.text(value));
             break;
         case u'$': {
             const double a = amountOf(value);
-            if (m_part)
-                m_part->SetSplitAmount(a);
+            if (FPart)
+                FPart->SetSplitAmount(a);
             else if (T->Amount() == 0)
                 T->SetAmount(a);
             else
@@ -539,7 +539,7 @@ private:
 
     void openPart()
     {
-        TParsedTransaction *T = m_transaction;
+        TParsedTransaction *T = FTransaction;
         T->SetSplitParent(true);
         auto *part = new TParsedTransaction(T->Account());
         part->SetDate(T->Date());
@@ -547,21 +547,21 @@ private:
         part->SetPayee(T->Payee());
         part->SetSplitPart(true);
         T->Split().append(part);
-        m_part = part;
+        FPart = part;
     }
 
     void completeTransaction()
     {
-        TParsedTransaction *T = m_transaction;
+        TParsedTransaction *T = FTransaction;
         if (!T)
             return;
-        m_transaction = nullptr;
-        m_part = nullptr;
+        FTransaction = nullptr;
+        FPart = nullptr;
         if (!T->isTouched()) {
             delete T;
             return;
         }
-        T->SetRow(++m_count);
+        T->SetRow(++FCount);
         if (T->SplitParent()) {
             bool anyAmount = false;
             for (const TParsedTransaction *part : T->Split())
@@ -574,27 +574,27 @@ private:
                 T->Split().clear();
             }
         }
-        m_account->SetBalance(m_account->Balance() + T->AmountIn() - T->AmountOut());
-        T->SetBalance(m_account->Balance());
+        FAccount->SetBalance(FAccount->Balance() + T->AmountIn() - T->AmountOut());
+        T->SetBalance(FAccount->Balance());
         RemapAsConfigured(T);
-        if (m_section == Section::Memorized) {
-            if (m_viewMemorized)
-                m_viewMemorized(T);
-        } else if (m_view) {
-            m_view(T);
+        if (FSection == Section::Memorized) {
+            if (FViewMemorized)
+                FViewMemorized(T);
+        } else if (FView) {
+            FView(T);
         }
     }
 
     void finishText()
     {
         handOverCategory();
-        if (m_transaction) {
-            if (!m_transaction->isTouched()) {
-                delete m_transaction;
-                m_transaction = nullptr;
-                m_part = nullptr;
+        if (FTransaction) {
+            if (!FTransaction->isTouched()) {
+                delete FTransaction;
+                FTransaction = nullptr;
+                FPart = nullptr;
             } else {
-                m_transaction->PopulateSecurityByName();
+                FTransaction->PopulateSecurityByName();
                 completeTransaction();
             }
         }
@@ -604,54 +604,54 @@ private:
     // record; only an opening balance text calls for a fresh pass.
     void finishAccount()
     {
-        if (!m_account)
+        if (!FAccount)
             return;
-        if (m_account->HasTransactions()) {
-            if (!m_account->RawBalance().isEmpty())
-                m_account->ApplyBalance(true, false);
+        if (FAccount->HasTransactions()) {
+            if (!FAccount->RawBalance().isEmpty())
+                FAccount->ApplyBalance(true, false);
         } else {
-            delete m_account;
+            delete FAccount;
         }
-        m_account = nullptr;
+        FAccount = nullptr;
     }
 
     void dropEmptyAccount()
     {
-        if (m_account && !m_account->HasTransactions()) {
-            delete m_account;
-            m_account = nullptr;
+        if (FAccount && !FAccount->HasTransactions()) {
+            delete FAccount;
+            FAccount = nullptr;
         }
     }
 
     TParsedAccount *newAccount(const QString &fileName)
     {
         auto *A = new TParsedAccount(fileName);
-        A->SetCurrency(m_currency);
+        A->SetCurrency(FCurrency);
         return A;
     }
 
-    const TLoadCallback &m_load;
-    const TImportItemCallback &m_view;
-    const TImportCategoryItemCallback &m_viewCategory;
-    const TImportMemorizedItemCallback &m_viewMemorized;
-    const QString m_dateFormat;
-    const QString m_currency;
-    QString m_fileName;
+    const TLoadCallback &FLoad;
+    const TImportItemCallback &FView;
+    const TImportCategoryItemCallback &FViewCategory;
+    const TImportMemorizedItemCallback &FViewMemorized;
+    const QString FDateFormat;
+    const QString FCurrency;
+    QString FFileName;
 
-    Section m_section = Section::Transactions;
-    TParsedAccount *m_account = nullptr;         // owned by ParsedAccounts
-    TParsedTransaction *m_transaction = nullptr; // listed in its account
-    TParsedTransaction *m_part = nullptr;        // listed in its account
-    std::unique_ptr<TParsedCategory> m_category;
-    QString m_securityName, m_securityTicker, m_securityType;
-    int m_count = 0;
-    int m_categoryCount = 0;
-    RecentTexts m_recent; // values kept in the records
-    QString m_dateText;   // a date without its blanks
+    Section FSection = Section::Transactions;
+    TParsedAccount *FAccount = nullptr;         // owned by ParsedAccounts
+    TParsedTransaction *FTransaction = nullptr; // listed in its account
+    TParsedTransaction *FPart = nullptr;        // listed in its account
+    std::unique_ptr<TParsedCategory> FCategory;
+    QString FSecurityName, FSecurityTicker, FSecurityType;
+    int FCount = 0;
+    int FCategoryCount = 0;
+    RecentTexts FRecent; // values kept in the records
+    QString FDateText;   // a date without its blanks
 
     // The line being read: views into the caller's list (which, as for the
     // cursor, the callbacks leave alone) or into the cursor's own copy.
-    QIFLine m_line;
+    QIFLine FLine;
 };
 
 } // namespace

@@ -59,7 +59,7 @@ bool isDigit(QChar c)
 // commas, and converts it as this does.
 bool readPlainNumber(QStringView s, double &value)
 {
-    const QChar DS = rtl::formatSettings().DecimalSeparator;
+    const QChar DS = rtl::FormatSettings().DecimalSeparator;
     if (DS != u'.' && DS != u',')
         return false;
     char text[kMaxAmountTextLength + 1];
@@ -191,7 +191,7 @@ bool recogniseGenerally(const QString &s, double &Value, bool Strict)
             t.replace(u',', u'.');
     }
 
-    const QChar DS = rtl::formatSettings().DecimalSeparator;
+    const QChar DS = rtl::FormatSettings().DecimalSeparator;
     if (DS != u' ')
         t.remove(u' ');
     if (DS != u',')

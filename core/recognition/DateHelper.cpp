@@ -849,7 +849,7 @@ const QStringList &TDateHelper::GetDateSeparators()
 {
     if (!g_dateSeparators) {
         QStringList list;
-        const QChar system = rtl::formatSettings().DateSeparator;
+        const QChar system = rtl::FormatSettings().DateSeparator;
         list.append(system.isNull() ? QString() : QString(system));
         auto addUnlessPresent = [&list](const QString &sep) {
             if (!list.contains(sep, Qt::CaseInsensitive))
@@ -964,12 +964,12 @@ bool TDateHelper::IsDotConsideredAsSeparator()
 
 namespace DateHelperUnit {
 
-void initialize()
+void Initialize()
 {
     g_defaultDateFormats.reset();
     g_dateSeparators.reset();
 
-    const rtl::FormatSettings &settings = rtl::formatSettings();
+    const rtl::TFormatSettings &settings = rtl::FormatSettings();
     for (int m = 0; m < 12; ++m) {
         g_systemShortMonths[m] = rtl::UpperCase(settings.ShortMonthNames[m]);
         g_systemLongMonths[m] = rtl::UpperCase(settings.LongMonthNames[m]);
@@ -986,7 +986,7 @@ void initialize()
         TDateHelper::SetPreferredDateFormat(shortDateFormat);
 }
 
-void finalize()
+void Finalize()
 {
     g_defaultDateFormats.reset();
     g_dateSeparators.reset();

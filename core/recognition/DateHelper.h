@@ -71,6 +71,6 @@ public:
 };
 
 namespace DateHelperUnit {
-void initialize();
-void finalize();
+void Initialize();
+void Finalize();
 }

@@ -285,12 +285,12 @@ void GetParsedColumnAttributes(const QString &caption, TParsedColumnAttributes &
 
 namespace ParsedTransactionColumnNamesUnit {
 
-void initialize()
+void Initialize()
 {
     columnIndexes.fill(NoParsedColumn);
 }
 
-void finalize()
+void Finalize()
 {
 }
 

@@ -199,6 +199,6 @@ void GetParsedColumnAttributes(const QString &caption, TParsedColumnAttributes &
 
 namespace ParsedTransactionColumnNamesUnit {
 // Every index byte back to NoParsedColumn.
-void initialize();
-void finalize();
+void Initialize();
+void Finalize();
 } // namespace ParsedTransactionColumnNamesUnit

@@ -324,7 +324,7 @@ QStringList TParsedTransactionView::XeroRow(TParsedTransaction *T)
 
 namespace ParsedTransactionViewUnit {
 
-void initialize()
+void Initialize()
 {
     // The view date pattern ends in a lone quote that opens an empty literal.
     TParsedTransactionView::SetViewDateFormat(QStringLiteral("YYYY\"-\"MMM\"-\"DD\""));
@@ -338,7 +338,7 @@ void initialize()
     TParsedTransactionView::SetFormats(false);
 }
 
-void finalize()
+void Finalize()
 {
     viewFormats = {};
     outputFormats = {};

@@ -55,7 +55,7 @@ public:
 
 namespace ParsedTransactionViewUnit {
 // The start formats; the current formats become the view set.
-void initialize();
+void Initialize();
 // Releases the formats and the header and right-column lists.
-void finalize();
+void Finalize();
 } // namespace ParsedTransactionViewUnit

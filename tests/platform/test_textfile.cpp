@@ -15,7 +15,7 @@ namespace {
 class TextFile : public testing::Test
 {
 protected:
-    void TearDown() override { setAnsiCodePage(0); }
+    void TearDown() override { SetAnsiCodePage(0); }
 
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("f.txt"))
     {
@@ -102,7 +102,7 @@ TEST_F(TextFile, MissingAndUnreadableFiles)
 
 TEST_F(TextFile, StatementLinesRetryInTheAnsiCodePageOnlyOnInvalidBytes)
 {
-    setAnsiCodePage(1252);
+    SetAnsiCodePage(1252);
     const TStatementLines utf8 = LoadStatementLines(write(QByteArray("caf\xC3\xA9\n")));
     EXPECT_EQ(utf8.Status, LoadStatus::Ok);
     EXPECT_FALSE(utf8.Ansi);
@@ -148,7 +148,7 @@ TEST_F(TextFile, EncodeLinesEndsEveryLineWithOneLineFeed)
     EXPECT_EQ(EncodeLines({}, TextEncoding::Utf8Bom), QByteArray("\xEF\xBB\xBF"));
     // A line holding a break is written as it is; reading it back splits it.
     EXPECT_EQ(EncodeLines({"a\r\nb"}, TextEncoding::Utf8), QByteArray("a\r\nb\n"));
-    setAnsiCodePage(1250);
+    SetAnsiCodePage(1250);
     EXPECT_EQ(EncodeLines(lines, TextEncoding::Ansi), QByteArray("a\n\n\xE9\xA3\n"));
 }
 

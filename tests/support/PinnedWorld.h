@@ -11,8 +11,8 @@
 // puts the system clock and zone back after every test.
 inline void pinOFXWriterWorld(int utcOffsetMinutes)
 {
-    rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-    rtl::formatSettings().DecimalSeparator = u'.';
-    rtl::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30, 456)); });
-    rtl::setUtcOffsetProvider([utcOffsetMinutes] { return utcOffsetMinutes; });
+    rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+    rtl::FormatSettings().DecimalSeparator = u'.';
+    rtl::SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30, 456)); });
+    rtl::SetUtcOffsetProvider([utcOffsetMinutes] { return utcOffsetMinutes; });
 }

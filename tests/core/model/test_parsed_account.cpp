@@ -33,10 +33,10 @@ class ParsedAccountTest : public testing::Test
 protected:
     void TearDown() override
     {
-        rtl::setTickCounter({});
-        rtl::formatSettings().DecimalSeparator = FSavedSeparator;
+        rtl::SetTickCounter({});
+        rtl::FormatSettings().DecimalSeparator = FSavedSeparator;
     }
-    QChar FSavedSeparator = rtl::formatSettings().DecimalSeparator;
+    QChar FSavedSeparator = rtl::FormatSettings().DecimalSeparator;
 };
 
 TParsedTransaction *addDated(TParsedAccount *account, TDate d)
@@ -67,7 +67,7 @@ std::pair<TDate, TDate> literalRange(const TParsedAccount *account)
 TEST_F(ParsedAccountTest, ListIdCountsAccountsAndAddsTheTickCounter)
 {
     quint32 tick = 1234;
-    rtl::setTickCounter([&tick] { return tick; });
+    rtl::SetTickCounter([&tick] { return tick; });
     auto *first = new TParsedAccount(QStringLiteral("f"));
     EXPECT_EQ(first->ListID(), QStringLiteral("A1-1234"));
     EXPECT_EQ(first->FileName(), QStringLiteral("f"));
@@ -182,7 +182,7 @@ TEST_F(ParsedAccountTest, TransactionListAndDateRange)
 
 TEST_F(ParsedAccountTest, ApplyBalanceInFourDirections)
 {
-    rtl::formatSettings().DecimalSeparator = u'.';
+    rtl::FormatSettings().DecimalSeparator = u'.';
     struct Case {
         bool fromBeginning, backwards;
         const char *rawBalance;
@@ -265,12 +265,12 @@ TEST_F(ParsedAccountTest, UnitEndFreesAccountsLastCreatedFirst)
     second->AddViewNotify([&](TParsedAccount *s) { order.push_back(s); });
     RegisterSecurityLookup(QStringLiteral("1"), QStringLiteral("CUSIP"), QStringLiteral("N"), QString());
 
-    ParsedTransactionUnit::finalize();
+    ParsedTransactionUnit::Finalize();
     EXPECT_EQ(order, (std::vector<TParsedAccount *>{second, first}));
     EXPECT_EQ(log, (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(SecuritiesIfExists(), nullptr);
 
-    ParsedTransactionUnit::initialize();
+    ParsedTransactionUnit::Initialize();
     EXPECT_TRUE(ParsedAccounts().isEmpty());
     EXPECT_EQ(SecuritiesIfExists(), nullptr);
 }
@@ -584,8 +584,8 @@ TEST_F(ParsedAccountTest, UnitEndKeepsEachAccountListedWhileItsTransactionsEnd)
     std::vector<bool> listed;
     new Watching(new TParsedAccount(QString()), &listed);
     new Watching(new TParsedAccount(QString()), &listed);
-    ParsedTransactionUnit::finalize();
+    ParsedTransactionUnit::Finalize();
     EXPECT_EQ(listed, (std::vector<bool>{true, true}));
-    ParsedTransactionUnit::initialize();
+    ParsedTransactionUnit::Initialize();
     EXPECT_TRUE(ParsedAccounts().isEmpty());
 }

@@ -71,8 +71,8 @@ TEST(Securities, FirstRegistrationNumbersInEmptyRegistry)
 {
     RegisterSecurityLookup(QStringLiteral("Solo"), QString(), QString());
     EXPECT_EQ(entry(QStringLiteral("SOLO"))->ID, QStringLiteral("1"));
-    ParsedTransactionUnit::finalize();
-    ParsedTransactionUnit::initialize();
+    ParsedTransactionUnit::Finalize();
+    ParsedTransactionUnit::Initialize();
     RegisterSecurityLookup(QStringLiteral("9"), QString(), QStringLiteral("Solo"), QString());
     EXPECT_EQ(entry(QStringLiteral("INTERNAL:9"))->ID, QStringLiteral("0"));
 }

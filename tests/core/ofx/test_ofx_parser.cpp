@@ -71,8 +71,8 @@ QString bankStatement(const QString &transactions, const QString &account = QStr
 class OFXParserTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { rtl::formatSettings().DecimalSeparator = savedDecimal; }
-    QChar savedDecimal = rtl::formatSettings().DecimalSeparator;
+    void TearDown() override { rtl::FormatSettings().DecimalSeparator = savedDecimal; }
+    QChar savedDecimal = rtl::FormatSettings().DecimalSeparator;
 };
 
 } // namespace
@@ -134,8 +134,8 @@ TEST_F(OFXParserTest, XmlAndSgmlFormsOfOneStatementGiveTheSameTransactions)
     std::vector<QStringList> fromSgml;
     for (auto *t : sgml.items)
         fromSgml.push_back(describe(t));
-    UnitLifecycle::finalizeCoreUnits();
-    UnitLifecycle::initializeCoreUnits();
+    UnitLifecycle::FinalizeCoreUnits();
+    UnitLifecycle::InitializeCoreUnits();
 
     Reader xml;
     ASSERT_EQ(xml.read(fixtureLines("ofx_bank_xml.ofx")), 3);
@@ -222,8 +222,8 @@ TEST_F(OFXParserTest, StatementKindsAndAccountTags)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        UnitLifecycle::finalizeCoreUnits();
-        UnitLifecycle::initializeCoreUnits();
+        UnitLifecycle::FinalizeCoreUnits();
+        UnitLifecycle::InitializeCoreUnits();
         Reader r;
         ASSERT_EQ(r.read(QString::fromUtf8(c.text)), 1);
         ASSERT_EQ(ParsedAccounts().size(), 1);
@@ -343,8 +343,8 @@ TEST_F(OFXParserTest, StartMarker)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(u'|').toStdString());
-        UnitLifecycle::finalizeCoreUnits();
-        UnitLifecycle::initializeCoreUnits();
+        UnitLifecycle::FinalizeCoreUnits();
+        UnitLifecycle::InitializeCoreUnits();
         Reader r;
         EXPECT_EQ(r.read(c.lines), c.transactions);
         EXPECT_EQ(int(r.items.size()), c.transactions);
@@ -413,8 +413,8 @@ TEST_F(OFXParserTest, AmountTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fields);
-        UnitLifecycle::finalizeCoreUnits();
-        UnitLifecycle::initializeCoreUnits();
+        UnitLifecycle::FinalizeCoreUnits();
+        UnitLifecycle::InitializeCoreUnits();
         Reader r;
         ASSERT_EQ(r.read(bankStatement(QStringLiteral("<STMTTRN>") + QString::fromUtf8(c.fields) +
                                        QStringLiteral("</STMTTRN>"))),
@@ -637,9 +637,9 @@ TEST_F(OFXParserTest, LedgerBalanceUsesTheDecimalSeparatorAndIgnoresTheAvailable
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        UnitLifecycle::finalizeCoreUnits();
-        UnitLifecycle::initializeCoreUnits();
-        rtl::formatSettings().DecimalSeparator = c.decimal;
+        UnitLifecycle::FinalizeCoreUnits();
+        UnitLifecycle::InitializeCoreUnits();
+        rtl::FormatSettings().DecimalSeparator = c.decimal;
         Reader r;
         r.read(QStringLiteral("<OFX><STMTRS><ACCTID>1<STMTTRN><TRNAMT>1</STMTTRN>") + QString::fromUtf8(c.text) +
                QStringLiteral("</STMTRS></OFX>"));
@@ -691,8 +691,8 @@ TEST_F(OFXParserTest, AccountTagsAfterATransferTargetCountAgain)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        UnitLifecycle::finalizeCoreUnits();
-        UnitLifecycle::initializeCoreUnits();
+        UnitLifecycle::FinalizeCoreUnits();
+        UnitLifecycle::InitializeCoreUnits();
         Reader r;
         r.read(QString::fromUtf8(c.text));
         ASSERT_EQ(ParsedAccounts().size(), 1);
@@ -749,7 +749,7 @@ TEST_F(OFXParserTest, OFXStrToDate)
 
 TEST_F(OFXParserTest, OFXStrToDateReadsFractionsOnlyWithADotSeparator)
 {
-    rtl::formatSettings().DecimalSeparator = u',';
+    rtl::FormatSettings().DecimalSeparator = u',';
     EXPECT_NEAR(TOFXParser::OFXStrToDate(QStringLiteral("20180102123045.250[-5:EST]")),
                 dt(2018, 1, 2, 12, 30, 45), 1e-9);
 }
@@ -790,13 +790,13 @@ TEST_F(OFXParserTest, ParseFileReadsUtf8AndFallsBackToTheAnsiCodePage)
     ansi.write(statement + "\xE9\n</STMTTRN>\n</STMTRS>\n</OFX>\n");
     ansi.close();
 
-    rtl::setAnsiCodePage(1252);
+    rtl::SetAnsiCodePage(1252);
     std::vector<TParsedTransaction *> items;
     auto view = [&](TParsedTransaction *t) { items.push_back(t); };
     auto load = [](int, int) { return true; };
     EXPECT_EQ(TOFXParser::ParseFile(utf8Path, load, view), 1);
     EXPECT_EQ(TOFXParser::ParseFile(ansiPath, load, view), 1);
-    rtl::setAnsiCodePage(0);
+    rtl::SetAnsiCodePage(0);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->Payee(), QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(items[1]->Payee(), QStringLiteral("Caf\u00e9"));
@@ -843,7 +843,7 @@ TEST_F(OFXParserTest, OFXStrToDateAgreesWithAPlainReading)
                                 ".250", ".5", "[", "-5:EST]", "+", "-", " ", "x", "e3", "$1", "1999"};
     std::mt19937 rng(7);
     for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
-        rtl::formatSettings().DecimalSeparator = decimal;
+        rtl::FormatSettings().DecimalSeparator = decimal;
         for (int round = 0; round < 20000; ++round) {
             QString s;
             const int n = std::uniform_int_distribution<int>(0, 8)(rng);

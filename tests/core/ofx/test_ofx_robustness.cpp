@@ -71,8 +71,8 @@ ReadOutcome readAndCheck(const QStringList &lines, std::mt19937 *rng = nullptr)
 
 void freshModel()
 {
-    UnitLifecycle::finalizeCoreUnits();
-    UnitLifecycle::initializeCoreUnits();
+    UnitLifecycle::FinalizeCoreUnits();
+    UnitLifecycle::InitializeCoreUnits();
 }
 
 QString fixtureText(const char *name)

@@ -127,7 +127,7 @@ TEST_F(OFXWriterFrame, DateFormsAndZoneSuffix)
     const Zone zones[] = {{0, "[0]"},    {330, "[5]"},  {-210, "[-3]"}, {-59, "[0]"},
                           {-300, "[-5]"}, {840, "[12]"}, {780, "[12]"},  {-720, "[-12]"}};
     for (const Zone &z : zones) {
-        rtl::setUtcOffsetProvider([m = z.minutes] { return m; });
+        rtl::SetUtcOffsetProvider([m = z.minutes] { return m; });
         EXPECT_EQ(P::OFXDateToStr(day, ""), QStringLiteral("20240315000000.000") + z.suffix) << z.minutes;
     }
 }
@@ -401,7 +401,7 @@ TEST_F(OFXWriterFrame, BalanceUsesTheProcessDecimalSeparator)
         {-0.004, u'.', "<BALAMT>0.00"},
     };
     for (const Case &c : cases) {
-        rtl::formatSettings().DecimalSeparator = c.separator;
+        rtl::FormatSettings().DecimalSeparator = c.separator;
         TParsedAccount *A = account(1);
         A->SetBalance(c.balance);
         EXPECT_EQ(frame(A).filter("<BALAMT>"), QStringList({c.line})) << c.balance;

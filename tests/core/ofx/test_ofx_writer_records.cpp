@@ -301,14 +301,14 @@ TEST_F(OFXWriterRecords, TransactionIds)
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"utc offset", [] { rtl::setUtcOffsetProvider([] { return 120; }); }},
-        {"decimal separator", [] { rtl::formatSettings().DecimalSeparator = u','; }},
+        {"utc offset", [] { rtl::SetUtcOffsetProvider([] { return 120; }); }},
+        {"decimal separator", [] { rtl::FormatSettings().DecimalSeparator = u','; }},
     };
     for (const Change &change : changes) {
         change.apply();
         EXPECT_NE(value(record(b.get()), "<FITID>"), "R1256607104") << change.what;
-        rtl::setUtcOffsetProvider([] { return 60; });
-        rtl::formatSettings().DecimalSeparator = u'.';
+        rtl::SetUtcOffsetProvider([] { return 60; });
+        rtl::FormatSettings().DecimalSeparator = u'.';
     }
 
     // Only the first 30 payee characters count.

@@ -42,7 +42,7 @@ TEST_F(OFXWriterRoundTrip, ReaderGetsBackAmountsDatesPayeesAndMemos)
     };
     for (const char *separator : {".", ","}) {
         SCOPED_TRACE(separator);
-        rtl::formatSettings().DecimalSeparator = QChar::fromLatin1(*separator);
+        rtl::FormatSettings().DecimalSeparator = QChar::fromLatin1(*separator);
         auto A = new TParsedAccount("source.ofx"); // destroyed by the unit's end
         A->SetAccountType(AccountTypeCode::Bank);
         A->SetAccountID("55-66");

@@ -131,30 +131,30 @@ TEST(QIFFileAssembly, CategoriesAreCutTo32)
 
 TEST(QIFFileAssembly, SeparatorsAreRestoredAfterTheFile)
 {
-    rtl::ScopedSetting<QChar> date(rtl::formatSettings().DateSeparator, QChar(u'.'));
-    rtl::ScopedSetting<QChar> dec(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    rtl::TScopedSetting<QChar> date(rtl::FormatSettings().DateSeparator, QChar(u'.'));
+    rtl::TScopedSetting<QChar> dec(rtl::FormatSettings().DecimalSeparator, QChar(u','));
     TParsedAccount *a = makeAccount(QStringLiteral("A"), QStringLiteral("Bank"));
     TParsedTransaction *t = makeTransaction(a, -7.25);
     const QStringList lines = AssembleQIFFile({t}, kMSMoney, QStringLiteral("MM/DD/YYYY"));
     EXPECT_EQ(lines.at(1), QStringLiteral("D12/31/2018"));
     EXPECT_EQ(lines.at(2), QStringLiteral("T-7.25"));
-    EXPECT_EQ(rtl::formatSettings().DateSeparator, QChar(u'.'));
-    EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    EXPECT_EQ(rtl::FormatSettings().DateSeparator, QChar(u'.'));
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, QChar(u','));
 }
 
 // A broken record (a missing split part) fails the file; the process-wide
 // separators must still come back.
 TEST(QIFFileAssembly, SeparatorsAreRestoredWhenARecordFails)
 {
-    rtl::ScopedSetting<QChar> date(rtl::formatSettings().DateSeparator, QChar(u'-'));
-    rtl::ScopedSetting<QChar> dec(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    rtl::TScopedSetting<QChar> date(rtl::FormatSettings().DateSeparator, QChar(u'-'));
+    rtl::TScopedSetting<QChar> dec(rtl::FormatSettings().DecimalSeparator, QChar(u','));
     TParsedAccount *a = makeAccount(QStringLiteral("A"), QStringLiteral("Bank"));
     TParsedTransaction *good = makeTransaction(a, 1);
     TParsedTransaction *broken = makeTransaction(a, 2);
     broken->Split().append(nullptr);
     EXPECT_THROW(AssembleQIFFile({good, broken}, kMSMoney, QStringLiteral("MM/DD/YYYY")), std::invalid_argument);
-    EXPECT_EQ(rtl::formatSettings().DateSeparator, QChar(u'-'));
-    EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    EXPECT_EQ(rtl::FormatSettings().DateSeparator, QChar(u'-'));
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, QChar(u','));
     broken->Split().clear();
 }
 

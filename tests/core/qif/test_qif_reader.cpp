@@ -176,9 +176,9 @@ TEST(QIFReader, AmountLines)
 
 TEST(QIFReader, DatesAndTheClock)
 {
-    rtl::setClock([] { return QDateTime(QDate(2020, 2, 3), QTime(10, 30)); });
+    rtl::SetClock([] { return QDateTime(QDate(2020, 2, 3), QTime(10, 30)); });
     struct ClockReset {
-        ~ClockReset() { rtl::setClock({}); }
+        ~ClockReset() { rtl::SetClock({}); }
     } reset;
 
     Read r;

@@ -139,13 +139,13 @@ TEST(QIFWriterRecord, DatePatternSeparatorsDoNotFollowTheProcessSetting)
         {"\"DD\"/MM/YYYY", '-', "D31/12/2018"}, // stray quotes are dropped first
         {"DD/MMM/YYYY", '-', "D31/Dec/2018"},
     };
-    rtl::formatSettings().ShortMonthNames[11] = QStringLiteral("Dec");
+    rtl::FormatSettings().ShortMonthNames[11] = QStringLiteral("Dec");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pattern);
-        rtl::ScopedSetting<QChar> sep(rtl::formatSettings().DateSeparator, QChar(c.processSeparator));
+        rtl::TScopedSetting<QChar> sep(rtl::FormatSettings().DateSeparator, QChar(c.processSeparator));
         TQIFParser::SetDateFormat(QString::fromUtf8(c.pattern));
         EXPECT_EQ(write(makeTransaction(), kMSMoney).first(), QString::fromUtf8(c.expected));
-        EXPECT_EQ(rtl::formatSettings().DateSeparator, QChar(c.processSeparator));
+        EXPECT_EQ(rtl::FormatSettings().DateSeparator, QChar(c.processSeparator));
     }
 }
 
@@ -175,28 +175,28 @@ TEST(QIFWriterRecord, NoDateIsWrittenAsTheFirstDay)
 
 TEST(QIFWriterRecord, DecimalSeparatorIsSetForTheRecordAndRestored)
 {
-    rtl::ScopedSetting<QChar> sep(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    rtl::TScopedSetting<QChar> sep(rtl::FormatSettings().DecimalSeparator, QChar(u','));
     TParsedTransaction *t = makeTransaction();
     t->SetAmount(-1234.5);
     QStringList lines;
     TQIFParser::TransactionToQIF(t, lines, false, 2, 6, true, kQuicken2017);
     EXPECT_TRUE(lines.contains(QStringLiteral("T-1234.50")));
-    EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, QChar(u','));
 
-    rtl::formatSettings().DecimalSeparator = u'.';
+    rtl::FormatSettings().DecimalSeparator = u'.';
     TQIFParser::TransactionToQIF(t, lines, true, 2, 6, true, kQuicken2017);
     EXPECT_TRUE(lines.contains(QStringLiteral("T-1234,50")));
-    EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u'.'));
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, QChar(u'.'));
 }
 
 TEST(QIFWriterRecord, DecimalSeparatorIsRestoredWhenTheRecordFails)
 {
-    rtl::ScopedSetting<QChar> sep(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    rtl::TScopedSetting<QChar> sep(rtl::FormatSettings().DecimalSeparator, QChar(u','));
     TParsedTransaction *t = makeTransaction();
     t->Split().append(nullptr);
     QStringList lines;
     EXPECT_THROW(TQIFParser::TransactionToQIF(t, lines, false, 2, 6, true, kQuicken2017), std::invalid_argument);
-    EXPECT_EQ(rtl::formatSettings().DecimalSeparator, QChar(u','));
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, QChar(u','));
     EXPECT_THROW(TQIFParser::TransactionToQIF(nullptr, lines, false, 2, 6, true, kQuicken2017), std::invalid_argument);
     t->Split().clear();
 }
@@ -531,9 +531,9 @@ TEST(QIFWriterOptions, UnitEndRestoresTheStartValues)
     TQIFParser::SetLimitMemo(true);
     TQIFParser::SetLimitCategory(true);
     TQIFParser::SetPassTransactionID(true);
-    QIFParserUnit::finalize();
+    QIFParserUnit::Finalize();
     EXPECT_EQ(TQIFParser::OutputDateFormatForTarget(kMYOB), QString()); // no target list any more
-    QIFParserUnit::initialize();
+    QIFParserUnit::Initialize();
 
     TParsedTransaction *t = makeTransaction();
     t->SetPayee(QString(100, u'p'));

@@ -101,7 +101,7 @@ const AmountCase kAmountCases[] = {
 class AmountHelperTest : public ::testing::Test
 {
 protected:
-    rtl::ScopedSetting<QChar> m_ds{rtl::formatSettings().DecimalSeparator, QChar(u'.')};
+    rtl::TScopedSetting<QChar> FDs{rtl::FormatSettings().DecimalSeparator, QChar(u'.')};
 };
 
 TEST_F(AmountHelperTest, RecognisesStatementAmountForms)
@@ -109,7 +109,7 @@ TEST_F(AmountHelperTest, RecognisesStatementAmountForms)
     for (const AmountCase &c : kAmountCases) {
         const QString text = QString::fromUtf16(c.text);
         SCOPED_TRACE(QStringLiteral("'%1' with DS '%2'").arg(text, QChar(c.decimalSeparator)).toStdString());
-        rtl::ScopedSetting<QChar> ds(rtl::formatSettings().DecimalSeparator, QChar(c.decimalSeparator));
+        rtl::TScopedSetting<QChar> ds(rtl::FormatSettings().DecimalSeparator, QChar(c.decimalSeparator));
         double value = 42;
         EXPECT_EQ(TryConvertAmount(text, value, false), c.ok);
         EXPECT_DOUBLE_EQ(value, c.value);
@@ -144,8 +144,8 @@ TEST_F(AmountHelperTest, GermanAndFrenchLocales)
 {
     for (const char *name : {"de_DE", "fr_FR"}) {
         SCOPED_TRACE(name);
-        rtl::loadFormatSettings(QLocale(QString::fromLatin1(name)));
-        ASSERT_EQ(rtl::formatSettings().DecimalSeparator, u',');
+        rtl::LoadFormatSettings(QLocale(QString::fromLatin1(name)));
+        ASSERT_EQ(rtl::FormatSettings().DecimalSeparator, u',');
         EXPECT_DOUBLE_EQ(ConvertAmount(QStringLiteral("1.234,56")), 1234.56);
         EXPECT_DOUBLE_EQ(ConvertAmount(QStringLiteral("-12,50")), -12.5);
         EXPECT_DOUBLE_EQ(ConvertAmount(QStringLiteral("1 234,56 EUR")), 1234.56);
@@ -165,7 +165,7 @@ TEST_F(AmountHelperTest, PlainNumbersReadAsWithAnyOtherText)
                                      u".5",    u"-.5",     u"1.2.3",  u"--1",         u"-",
                                      u"1-",    u"12a"};
     for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
-        rtl::ScopedSetting<QChar> ds(rtl::formatSettings().DecimalSeparator, decimal);
+        rtl::TScopedSetting<QChar> ds(rtl::FormatSettings().DecimalSeparator, decimal);
         for (const char16_t *t : texts) {
             const QString text = QString::fromUtf16(t);
             SCOPED_TRACE(QStringLiteral("'%1' with DS '%2'").arg(text, decimal).toStdString());
@@ -220,7 +220,7 @@ TEST_F(AmountHelperTest, GroupedNumbersReadAsByTheGeneralRules)
         texts << QString::fromUtf16(t);
 
     for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
-        rtl::ScopedSetting<QChar> ds(rtl::formatSettings().DecimalSeparator, decimal);
+        rtl::TScopedSetting<QChar> ds(rtl::FormatSettings().DecimalSeparator, decimal);
         for (const QString &text : texts) {
             SCOPED_TRACE(QStringLiteral("'%1' with DS '%2'").arg(text, decimal).toStdString());
             for (const bool strict : {false, true}) {

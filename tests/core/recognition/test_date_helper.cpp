@@ -23,16 +23,16 @@ class DateHelperTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::setClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
+        rtl::SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
         restartWith(QLocale(QLocale::English, QLocale::UnitedStates));
     }
-    void TearDown() override { rtl::setClock({}); }
+    void TearDown() override { rtl::SetClock({}); }
 
     static void restartWith(const QLocale &locale)
     {
-        rtl::loadFormatSettings(locale);
-        DateHelperUnit::finalize();
-        DateHelperUnit::initialize();
+        rtl::LoadFormatSettings(locale);
+        DateHelperUnit::Finalize();
+        DateHelperUnit::Initialize();
     }
 };
 
@@ -298,13 +298,13 @@ TEST_F(DateHelperTest, LocateMonthAndHasMonth)
 
 TEST_F(DateHelperTest, SystemMonthNamesAreCopiedAtStart)
 {
-    rtl::FormatSettings &fs = rtl::formatSettings();
+    rtl::TFormatSettings &fs = rtl::FormatSettings();
     fs.LongMonthNames[4] = QStringLiteral("maj");
     fs.ShortMonthNames[9] = QStringLiteral("lok");
     EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("maj")), 0);
 
-    DateHelperUnit::finalize();
-    DateHelperUnit::initialize();
+    DateHelperUnit::Finalize();
+    DateHelperUnit::Initialize();
     EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("MAJ")), 5);
     EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("lokakuu")), 10);
     TDate date = 0;
@@ -316,8 +316,8 @@ TEST_F(DateHelperTest, SystemMonthNamesAreCopiedAtStart)
         fs.ShortMonthNames[m].clear();
         fs.LongMonthNames[m].clear();
     }
-    DateHelperUnit::finalize();
-    DateHelperUnit::initialize();
+    DateHelperUnit::Finalize();
+    DateHelperUnit::Initialize();
     EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("QQQ")), 0);
     EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("Dec")), 12);
 }
@@ -372,14 +372,14 @@ public:
                 for (const char *c : groups)
                     for (const char first : separators)
                         for (const char second : separators)
-                            m_texts.append(QString::fromLatin1(a) + QLatin1Char(first) + QString::fromLatin1(b)
+                            FTexts.append(QString::fromLatin1(a) + QLatin1Char(first) + QString::fromLatin1(b)
                                            + QLatin1Char(second) + QString::fromLatin1(c));
         // Near misses, which take the general way.
         for (const char16_t *text : {u"", u"12/31", u"1/2/3/4", u"/1/2", u"1/2/", u"12//31", u"12-31.2018",
                                      u"31.12-2018", u"1'2'3'4", u"12/31/2018 ", u" 12/31/2018", u"12/31/2018\t",
                                      u"12/31/2018x", u"123118", u"20181231", u"1 2 3", u"12/31/+18", u"12/31/0x12",
                                      u"\uFF11\uFF12/31/2018", u"0/0/0", u"00.00.00", u"012345/1/1"})
-            m_texts.append(QString::fromUtf16(text));
+            FTexts.append(QString::fromUtf16(text));
     }
 
     // Every text, taking the orders and the confirmed orders before in turn.
@@ -390,7 +390,7 @@ public:
         static const QString confirmedBefore[] = {kKeep, QStringLiteral("m/d/y"), QStringLiteral("d/m/y"),
                                                   QStringLiteral("y/m/d")};
         int n = 0;
-        for (const QString &text : m_texts) {
+        for (const QString &text : FTexts) {
             const QString &order = orders[n % 5];
             const QString &before = confirmedBefore[n % 4];
             ++n;
@@ -412,7 +412,7 @@ public:
     }
 
 private:
-    QStringList m_texts;
+    QStringList FTexts;
 };
 
 TEST_F(DateHelperTest, PlainNumericDatesReadAsByTheGeneralRules)
@@ -428,21 +428,21 @@ TEST_F(DateHelperTest, PlainNumericDatesWithUnusualSystemSettings)
 {
     const PlainNumericDates dates;
     // A system date separator that is a digit.
-    rtl::formatSettings().DateSeparator = u'1';
-    DateHelperUnit::finalize();
-    DateHelperUnit::initialize();
+    rtl::FormatSettings().DateSeparator = u'1';
+    DateHelperUnit::Finalize();
+    DateHelperUnit::Initialize();
     dates.expectBothWaysAgree();
 
     // System month names made of digits.
     restartWith(QLocale(QLocale::English, QLocale::UnitedStates));
-    rtl::formatSettings().ShortMonthNames[0] = QStringLiteral("000");
-    rtl::formatSettings().LongMonthNames[1] = QStringLiteral("2018");
-    DateHelperUnit::finalize();
-    DateHelperUnit::initialize();
+    rtl::FormatSettings().ShortMonthNames[0] = QStringLiteral("000");
+    rtl::FormatSettings().LongMonthNames[1] = QStringLiteral("2018");
+    DateHelperUnit::Finalize();
+    DateHelperUnit::Initialize();
     dates.expectBothWaysAgree();
 
     // A clock in another year moves the window and the confirmation.
-    rtl::setClock([] { return QDateTime(QDate(2019, 1, 2), QTime(0, 1)); });
+    rtl::SetClock([] { return QDateTime(QDate(2019, 1, 2), QTime(0, 1)); });
     TDateHelper::InitCurrentYear();
     dates.expectBothWaysAgree();
 }

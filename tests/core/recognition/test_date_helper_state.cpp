@@ -14,18 +14,18 @@ class DateOrderStateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::setClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
+        rtl::SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
         restartWith(QStringLiteral("M/d/yyyy"), u'/');
     }
-    void TearDown() override { rtl::setClock({}); }
+    void TearDown() override { rtl::SetClock({}); }
 
     static void restartWith(const QString &shortDateFormat, QChar dateSeparator)
     {
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::formatSettings().ShortDateFormat = shortDateFormat;
-        rtl::formatSettings().DateSeparator = dateSeparator;
-        DateHelperUnit::finalize();
-        DateHelperUnit::initialize();
+        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+        rtl::FormatSettings().ShortDateFormat = shortDateFormat;
+        rtl::FormatSettings().DateSeparator = dateSeparator;
+        DateHelperUnit::Finalize();
+        DateHelperUnit::Initialize();
     }
 };
 
@@ -56,13 +56,13 @@ TEST_F(DateOrderStateTest, FinalizeEmptiesTheOrdersAndResetsTheState)
     TDateHelper::ConsiderDotAsSeparator(false);
     TDateHelper::SetCurrentYear(1999);
     DefaultYear = 1999;
-    DateHelperUnit::finalize();
+    DateHelperUnit::Finalize();
     EXPECT_TRUE(TDateHelper::PreferredDateFormat().isEmpty());
     EXPECT_TRUE(TDateHelper::ConfirmedDateFormat().isEmpty());
     EXPECT_TRUE(TDateHelper::IsDotConsideredAsSeparator());
     EXPECT_EQ(TDateHelper::CurrentYear(), 0);
     EXPECT_EQ(DefaultYear, 0);
-    DateHelperUnit::initialize();
+    DateHelperUnit::Initialize();
     EXPECT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("m/d/y"));
     EXPECT_EQ(TDateHelper::CurrentYear(), 2026);
 }
@@ -163,11 +163,11 @@ TEST_F(DateOrderStateTest, DateSeparatorList)
               (QStringList{QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("."), QStringLiteral("'")}));
 
     // Built once: a later change of the system separator does not reach it.
-    rtl::formatSettings().DateSeparator = u'-';
+    rtl::FormatSettings().DateSeparator = u'-';
     EXPECT_EQ(TDateHelper::GetDateSeparators().first(), QStringLiteral("/"));
 
     // The switch rebuilds it; a system dot stays even when dots are switched off.
-    rtl::formatSettings().DateSeparator = u'.';
+    rtl::FormatSettings().DateSeparator = u'.';
     TDateHelper::ConsiderDotAsSeparator(false);
     EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
     EXPECT_EQ(TDateHelper::GetDateSeparators(),
@@ -176,7 +176,7 @@ TEST_F(DateOrderStateTest, DateSeparatorList)
     EXPECT_FALSE(TDateHelper::ConvertDate(QStringLiteral("31.12.2018"), date, 0));
     EXPECT_EQ(date, 0);
 
-    rtl::formatSettings().DateSeparator = u'/';
+    rtl::FormatSettings().DateSeparator = u'/';
     TDateHelper::ConsiderDotAsSeparator(false);
     EXPECT_EQ(TDateHelper::GetDateSeparators(),
               (QStringList{QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("'")}));

@@ -19,13 +19,13 @@ class DatesInTextTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::setClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        DateHelperUnit::finalize();
-        DateHelperUnit::initialize();
+        rtl::SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
+        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+        DateHelperUnit::Finalize();
+        DateHelperUnit::Initialize();
         ASSERT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("m/d/y"));
     }
-    void TearDown() override { rtl::setClock({}); }
+    void TearDown() override { rtl::SetClock({}); }
 };
 
 TEST_F(DatesInTextTest, FindDate)

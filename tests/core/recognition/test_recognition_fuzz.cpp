@@ -28,16 +28,16 @@ class RecognitionFuzzTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::setClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        DateHelperUnit::finalize();
-        DateHelperUnit::initialize();
+        rtl::SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
+        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+        DateHelperUnit::Finalize();
+        DateHelperUnit::Initialize();
     }
-    void TearDown() override { rtl::setClock({}); }
+    void TearDown() override { rtl::SetClock({}); }
 
-    std::mt19937 m_rng{20260615};
+    std::mt19937 FRng{20260615};
 
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRng); }
 
     QChar randomChar()
     {

@@ -15,10 +15,10 @@ class ExportLayouts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::formatSettings().DateSeparator = u'/';
-        rtl::formatSettings().DecimalSeparator = u'.';
-        rtl::formatSettings().ThousandSeparator = u',';
+        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+        rtl::FormatSettings().DateSeparator = u'/';
+        rtl::FormatSettings().DecimalSeparator = u'.';
+        rtl::FormatSettings().ThousandSeparator = u',';
         T.SetDate(rtl::EncodeDate(2024, 1, 5));
     }
 
@@ -53,7 +53,7 @@ TEST_F(ExportLayouts, RowsUnderBothDateSeparators)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.amount) + " " + char(c.separator));
-        rtl::formatSettings().DateSeparator = c.separator;
+        rtl::FormatSettings().DateSeparator = c.separator;
         T.SetAmount(c.amount);
         const QStringList mint = View::MintRow(&T);
         ASSERT_EQ(mint.size(), 9);

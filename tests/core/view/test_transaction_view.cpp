@@ -18,10 +18,10 @@ class TransactionView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::formatSettings().DateSeparator = u'/';
-        rtl::formatSettings().DecimalSeparator = u'.';
-        rtl::formatSettings().ThousandSeparator = u',';
+        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+        rtl::FormatSettings().DateSeparator = u'/';
+        rtl::FormatSettings().DecimalSeparator = u'.';
+        rtl::FormatSettings().ThousandSeparator = u',';
     }
 
     // Row 1, 5 January 2024, a withdrawal of 1234.5.
