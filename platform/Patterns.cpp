@@ -184,7 +184,7 @@ TNumberFormat::TNumberFormat(const QString &pattern)
         FNegative = parseSection(*second);
 }
 
-void TNumberFormat::appendTo(QString &out, double value) const
+void TNumberFormat::AppendTo(QString &out, double value) const
 {
     if (std::isnan(value)) {
         out += u"NAN";
@@ -217,7 +217,7 @@ void TNumberFormat::appendTo(QString &out, double value) const
 QString FormatFloat(const QString &pattern, double value)
 {
     QString out;
-    TNumberFormat(pattern).appendTo(out, value);
+    TNumberFormat(pattern).AppendTo(out, value);
     return out;
 }
 
@@ -294,7 +294,7 @@ TDateTimeFormat::TDateTimeFormat(const QString &pattern)
     }
 }
 
-void TDateTimeFormat::appendTo(QString &out, TDate date) const
+void TDateTimeFormat::AppendTo(QString &out, TDate date) const
 {
     const TFormatSettings &fs = FormatSettings();
     int year, month, day, hour = 0, minute = 0, second = 0, msec = 0;
@@ -357,7 +357,7 @@ QString FormatDateTime(const QString &pattern, TDate date)
     }
     QString out;
     out.reserve(pattern.size() + 8);
-    lastFormat->appendTo(out, date);
+    lastFormat->AppendTo(out, date);
     return out;
 }
 

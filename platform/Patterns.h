@@ -32,7 +32,7 @@ class TNumberFormat
 public:
     explicit TNumberFormat(const QString &pattern);
     // Appends what FormatFloat(pattern, value) returns.
-    void appendTo(QString &out, double value) const;
+    void AppendTo(QString &out, double value) const;
 
     struct Section {
         QString prefix;  // literal text before the digits
@@ -55,7 +55,7 @@ class TDateTimeFormat
 public:
     explicit TDateTimeFormat(const QString &pattern);
     // Appends what FormatDateTime(pattern, date) returns.
-    void appendTo(QString &out, TDate date) const;
+    void AppendTo(QString &out, TDate date) const;
 
     struct Part {
         char16_t field = 0; // 0: literal text; '/': the date separator; else D M Y H N S Z

@@ -298,7 +298,7 @@ TSingleByteEncoder::TSingleByteEncoder(int codePage)
 {
 }
 
-char *TSingleByteEncoder::encode(QStringView text, char *out) const
+char *TSingleByteEncoder::Encode(QStringView text, char *out) const
 {
     // Every code page here writes ASCII as itself; most text is nothing else.
     if (IsAscii(text))
@@ -410,7 +410,7 @@ QByteArray EncodeAnsi(const QString &text, int codePage)
     if (hasMultiByteCodec(codePage))
         return encodeMultiByte(text, codePage);
     QByteArray out(text.size(), Qt::Uninitialized);
-    const char *end = TSingleByteEncoder(codePage).encode(text, out.data());
+    const char *end = TSingleByteEncoder(codePage).Encode(text, out.data());
     out.truncate(end - out.constData());
     return out;
 }

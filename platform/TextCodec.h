@@ -35,7 +35,7 @@ class TSingleByteEncoder
 public:
     explicit TSingleByteEncoder(int codePage);
     // Writes at most text.size() bytes from `out` on; returns the end of what it wrote.
-    char *encode(QStringView text, char *out) const;
+    char *Encode(QStringView text, char *out) const;
 
 private:
     const uchar *FFromUnicode;

@@ -360,7 +360,7 @@ QByteArray encodeAnsiLines(const QStringList &lines, int codePage)
         QByteArray out(joinedSize(lines), Qt::Uninitialized);
         char *o = out.data();
         for (const QString &line : lines) {
-            o = encoder.encode(line, o);
+            o = encoder.Encode(line, o);
             *o++ = '\n';
         }
         out.truncate(o - out.constData());

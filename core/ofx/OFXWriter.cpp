@@ -16,26 +16,29 @@ const QString StartBankID = QStringLiteral("122000661");
 const QString StandardDatePattern = QStringLiteral("yyyyMMDDHHNNSS\".000\"");
 const QString AmountPattern = QStringLiteral("0.00;-0.00");
 
-// --- options
-int OFXVersion = 0;
-int QFXVersion = -3;
-QString Encoding = QStringLiteral("Western");
-bool CloseAllTags = false;
-QString DefaultAccountID = StartAccountID;
-QString DefaultBankID = StartBankID;
-QString DefaultCurrency = QStringLiteral("USD");
-bool ForceCurrency = false;
-QString BranchID;
-QString DefaultAccountType = QStringLiteral("CHECKING");
-bool KeepAsInSource = false;
-bool NonNumericChecks = true;
-bool AddDescriptionToPayee = false;
-bool SwitchPayeeDescription = false;
-bool PayeeMemoDuplicate = true;
-bool GenerateUniqueReference = false;
-bool DeterministicReference = false;
-bool SplitTransactionsSeparate = true;
-int MemoLimit = 255;
+// --- options: one record, process-wide, written by the setters
+struct TOFXWriterOptions {
+    int OFXVersion = 0;
+    int QFXVersion = -3;
+    QString Encoding = QStringLiteral("Western");
+    bool CloseAllTags = false;
+    QString DefaultAccountID = StartAccountID;
+    QString DefaultBankID = StartBankID;
+    QString DefaultCurrency = QStringLiteral("USD");
+    bool ForceCurrency = false;
+    QString BranchID;
+    QString DefaultAccountType = QStringLiteral("CHECKING");
+    bool KeepAsInSource = false;
+    bool NonNumericChecks = true;
+    bool AddDescriptionToPayee = false;
+    bool SwitchPayeeDescription = false;
+    bool PayeeMemoDuplicate = true;
+    bool GenerateUniqueReference = false;
+    bool DeterministicReference = false;
+    bool SplitTransactionsSeparate = true;
+    int MemoLimit = 255;
+};
+TOFXWriterOptions Options;
 
 int RowCount = 0;
 
@@ -65,12 +68,12 @@ void resetPositions()
 // at; a position never recorded matches nothing.
 bool isOFX(OFXVariant v)
 {
-    return OFXPositions[v] >= 0 && OFXVersion == OFXPositions[v];
+    return OFXPositions[v] >= 0 && Options.OFXVersion == OFXPositions[v];
 }
 
 bool isQFX(QFXVariant v)
 {
-    return QFXPositions[v] >= 0 && QFXVersion == QFXPositions[v];
+    return QFXPositions[v] >= 0 && Options.QFXVersion == QFXPositions[v];
 }
 
 QString openTag(const QString &name)
@@ -87,7 +90,7 @@ QString closeTag(const QString &name)
 quint8 accountCode(TParsedAccount *A)
 {
     const quint8 code = A->AccountType();
-    return code != AccountTypeCode::None ? code : TParsedAccount::GetAccountType(DefaultAccountType);
+    return code != AccountTypeCode::None ? code : TParsedAccount::GetAccountType(Options.DefaultAccountType);
 }
 
 struct Aggregates {
@@ -144,122 +147,122 @@ QString removeTagMarks(const QString &s)
 
 void TOFXParser::SetOFXVersion(int value)
 {
-    OFXVersion = value;
+    Options.OFXVersion = value;
 }
 
 void TOFXParser::SetQFXVersion(int value)
 {
-    QFXVersion = value;
+    Options.QFXVersion = value;
 }
 
 void TOFXParser::SetEncoding(const QString &encoding)
 {
-    Encoding = encoding;
+    Options.Encoding = encoding;
 }
 
 void TOFXParser::SetCloseAllTags(bool value)
 {
-    CloseAllTags = value;
+    Options.CloseAllTags = value;
 }
 
 void TOFXParser::SetKeepAsInSource(bool value)
 {
-    KeepAsInSource = value;
+    Options.KeepAsInSource = value;
 }
 
 void TOFXParser::SetNonNumericChecks(bool value)
 {
-    NonNumericChecks = value;
+    Options.NonNumericChecks = value;
 }
 
 void TOFXParser::SetAddDescriptionToPayee(bool value)
 {
-    AddDescriptionToPayee = value;
+    Options.AddDescriptionToPayee = value;
 }
 
 void TOFXParser::SetSwitchPayeeDescription(bool value)
 {
-    SwitchPayeeDescription = value;
+    Options.SwitchPayeeDescription = value;
 }
 
 void TOFXParser::SetGenerateUniqueReference(bool value)
 {
-    GenerateUniqueReference = value;
+    Options.GenerateUniqueReference = value;
 }
 
 void TOFXParser::SetDeterministicReference(bool value)
 {
-    DeterministicReference = value;
+    Options.DeterministicReference = value;
 }
 
 void TOFXParser::SetPayeeMemoDuplicate(bool Value)
 {
-    PayeeMemoDuplicate = Value;
+    Options.PayeeMemoDuplicate = Value;
 }
 
 void TOFXParser::MakeSplitTransactionsSeparate(bool value)
 {
-    SplitTransactionsSeparate = value;
+    Options.SplitTransactionsSeparate = value;
 }
 
 void TOFXParser::SetDefaultAccountID(const QString &s)
 {
-    DefaultAccountID = rtl::Trim(s);
-    if (DefaultAccountID.isEmpty())
-        DefaultAccountID = StartAccountID;
+    Options.DefaultAccountID = rtl::Trim(s);
+    if (Options.DefaultAccountID.isEmpty())
+        Options.DefaultAccountID = StartAccountID;
 }
 
 void TOFXParser::SetDefaultBankID(const QString &s)
 {
-    DefaultBankID = rtl::Trim(s);
-    if (DefaultBankID.isEmpty())
-        DefaultBankID = StartBankID;
+    Options.DefaultBankID = rtl::Trim(s);
+    if (Options.DefaultBankID.isEmpty())
+        Options.DefaultBankID = StartBankID;
 }
 
 void TOFXParser::SetDefaultCurrency(const QString &s)
 {
-    DefaultCurrency = s;
+    Options.DefaultCurrency = s;
 }
 
 void TOFXParser::SetDefaultAccountType(const QString &s)
 {
-    DefaultAccountType = s;
+    Options.DefaultAccountType = s;
 }
 
 void TOFXParser::SetBranchID(const QString &value)
 {
-    BranchID = rtl::Trim(value);
+    Options.BranchID = rtl::Trim(value);
 }
 
 void TOFXParser::SetForceCurrency(bool Force, const QString &Currency)
 {
-    ForceCurrency = Force;
-    DefaultCurrency = Currency;
+    Options.ForceCurrency = Force;
+    Options.DefaultCurrency = Currency;
 }
 
 void TOFXParser::SetLimitMemo(bool /*value: no effect on the output*/, int limit)
 {
-    MemoLimit = limit;
+    Options.MemoLimit = limit;
 }
 
 QString TOFXParser::GetDefaultAccountID()
 {
-    return DefaultAccountID;
+    return Options.DefaultAccountID;
 }
 
 QString TOFXParser::GetDefaultBankID()
 {
-    return DefaultBankID;
+    return Options.DefaultBankID;
 }
 
 QString TOFXParser::GetDefaultCurrency()
 {
-    return DefaultCurrency;
+    return Options.DefaultCurrency;
 }
 
 QString TOFXParser::GetDefaultAccountType()
 {
-    return DefaultAccountType;
+    return Options.DefaultAccountType;
 }
 
 void TOFXParser::FillCurrencies(QStringList &list)
@@ -309,7 +312,7 @@ void TOFXParser::AddOFXTag(QStringList &OFXLines, const QString &OFXTag, const Q
     if (v.isEmpty())
         return;
     QString line = OFXTag + v;
-    if (CloseAllTags || CloseThisTag)
+    if (Options.CloseAllTags || CloseThisTag)
         line += QStringLiteral("</") + OFXTag.mid(1);
     OFXLines.append(line);
 }
@@ -365,11 +368,11 @@ void TOFXParser::AddOFXHeader(QStringList &OFXLines, const QString & /*INTUBID: 
 {
     QString encoding = QStringLiteral("ENCODING:USASCII");
     QString charset = QStringLiteral("CHARSET:1252");
-    if (Encoding == u"Japanese") {
+    if (Options.Encoding == u"Japanese") {
         charset = QStringLiteral("CHARSET:932");
-    } else if (Encoding == u"Hebrew") {
+    } else if (Options.Encoding == u"Hebrew") {
         charset = QStringLiteral("CHARSET:1255");
-    } else if (Encoding == u"Unicode" || Encoding == u"UTF8") {
+    } else if (Options.Encoding == u"Unicode" || Options.Encoding == u"UTF8") {
         encoding = QStringLiteral("ENCODING:UTF-8");
         charset = QStringLiteral("CHARSET:CSUNICODE");
     }
@@ -411,21 +414,21 @@ void TOFXParser::AddAccountHeader(QStringList &OFXLines, TParsedAccount *A)
     OFXLines.append(openTag(names.statement));
     if (investment)
         addValue(OFXLines, "<DTASOF>", OFXDateToStr(A->MaxDate(), QString()));
-    const QString currency = A->Currency().isEmpty() || ForceCurrency ? DefaultCurrency : A->Currency();
+    const QString currency = A->Currency().isEmpty() || Options.ForceCurrency ? Options.DefaultCurrency : A->Currency();
     addValue(OFXLines, "<CURDEF>", rtl::UpperCase(currency));
     OFXLines.append(openTag(names.account));
     if (investment) {
         addValue(OFXLines, "<BROKERID>", QStringLiteral("1"));
     } else if (!creditCard) {
-        const QString bankID = KeepAsInSource && !A->BankID().isEmpty() ? A->BankID() : DefaultBankID;
+        const QString bankID = Options.KeepAsInSource && !A->BankID().isEmpty() ? A->BankID() : Options.DefaultBankID;
         addValue(OFXLines, "<BANKID>", rtl::Trim(bankID));
-        if (!BranchID.isEmpty())
-            addValue(OFXLines, "<BRANCHID>", BranchID);
+        if (!Options.BranchID.isEmpty())
+            addValue(OFXLines, "<BRANCHID>", Options.BranchID);
     }
     // A blank id is taken over the default and then trimmed away.
     QString accountID = rtl::Trim(A->TargetAccountID());
     if (accountID.isEmpty())
-        accountID = A->AccountID().isEmpty() ? DefaultAccountID : rtl::Trim(A->AccountID());
+        accountID = A->AccountID().isEmpty() ? Options.DefaultAccountID : rtl::Trim(A->AccountID());
     accountID.remove(QLatin1Char('-'));
     addValue(OFXLines, "<ACCTID>", accountID);
     if (!investment && !creditCard) {
@@ -435,7 +438,7 @@ void TOFXParser::AddAccountHeader(QStringList &OFXLines, TParsedAccount *A)
         else if (code == AccountTypeCode::Savings)
             type = QStringLiteral("SAVINGS");
         else if (code == AccountTypeCode::None)
-            type = DefaultAccountType;
+            type = Options.DefaultAccountType;
         addValue(OFXLines, "<ACCTTYPE>", type);
     }
     OFXLines.append(closeTag(names.account));
@@ -492,7 +495,7 @@ void TOFXParser::TransactionItemToOFX(QStringList &OFXLines, const QString &OFXT
 
 QString TOFXParser::NormalizeASCII(const QString &s)
 {
-    if (Encoding != u"Western")
+    if (Options.Encoding != u"Western")
         return s;
     QString r = QString::fromLatin1(rtl::EncodeAscii7(s));
     for (QChar &c : r) {
@@ -514,7 +517,7 @@ QString TOFXParser::GetInvestmentAction(const QString &RawAction)
 
 void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
 {
-    if (T->SplitParent() && SplitTransactionsSeparate) {
+    if (T->SplitParent() && Options.SplitTransactionsSeparate) {
         const QList<TParsedTransaction *> parts = T->Split();
         for (TParsedTransaction *P : parts) {
             if (!P)
@@ -533,7 +536,7 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
 
     const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
     bool isCheck = !T->CheckNum().isEmpty() && T->AccountType() != AccountTypeCode::CreditCard;
-    if (isCheck && !NonNumericChecks)
+    if (isCheck && !Options.NonNumericChecks)
         isCheck = rtl::StrToIntDef(T->CheckNum(), 0) != 0;
 
     OFXLines.append(QStringLiteral("<STMTTRN>"));
@@ -550,15 +553,15 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
     QString m = removeTagMarks(T->Memo());
     T->SetCheckNum(removeTagMarks(T->CheckNum()));
     const QString checkNum = T->CheckNum();
-    if (Encoding == u"Western") {
+    if (Options.Encoding == u"Western") {
         p = NormalizeASCII(rtl::Copy(rtl::Trim(p), 1, 255));
         m = NormalizeASCII(rtl::Copy(rtl::Trim(m), 1, 255));
     }
-    if (SwitchPayeeDescription)
+    if (Options.SwitchPayeeDescription)
         std::swap(p, m);
-    if (AddDescriptionToPayee)
+    if (Options.AddDescriptionToPayee)
         p = p + QLatin1Char(' ') + m;
-    if (PayeeMemoDuplicate) {
+    if (Options.PayeeMemoDuplicate) {
         if (p.isEmpty() && m.isEmpty())
             p = isCheck ? QStringLiteral("CHECK ") + checkNum : QStringLiteral("No Payee");
         else if (!p.isEmpty() && m.isEmpty() && !isCheck)
@@ -568,16 +571,16 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
     }
     const int payeeLimit = isOFX(ofxYNAB) || isQFX(qfxYNAB) ? 255 : 32;
     p = NormalizeASCII(rtl::Copy(rtl::Trim(p), 1, payeeLimit));
-    m = NormalizeASCII(rtl::Copy(rtl::Trim(m), 1, MemoLimit));
+    m = NormalizeASCII(rtl::Copy(rtl::Trim(m), 1, Options.MemoLimit));
     p.replace(QLatin1Char('&'), QLatin1Char(' '));
     m.replace(QLatin1Char('&'), QLatin1Char(' '));
     m = rtl::Trim(m + QLatin1Char(' ') + T->Reference2());
 
     // Transaction id.
     QString fitid;
-    if (!T->Reference().isEmpty() && !GenerateUniqueReference) {
+    if (!T->Reference().isEmpty() && !Options.GenerateUniqueReference) {
         fitid = T->Reference();
-    } else if (DeterministicReference) {
+    } else if (Options.DeterministicReference) {
         fitid = QLatin1Char('R') + FNV1aHash(OFXDateToStr(T->Date(), QString()) + amountText +
                                              rtl::UpperCase(rtl::Copy(p, 1, 30)));
     } else {
@@ -603,24 +606,7 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
 
 void InitializeOFXWriterOptions()
 {
-    OFXVersion = 0;
-    QFXVersion = -3;
-    Encoding = QStringLiteral("Western");
-    CloseAllTags = false;
-    DefaultAccountID = StartAccountID;
-    DefaultBankID = StartBankID;
-    DefaultCurrency = QStringLiteral("USD");
-    ForceCurrency = false;
-    BranchID.clear();
-    DefaultAccountType = QStringLiteral("CHECKING");
-    KeepAsInSource = false;
-    NonNumericChecks = true;
-    AddDescriptionToPayee = false;
-    SwitchPayeeDescription = false;
-    PayeeMemoDuplicate = true;
-    GenerateUniqueReference = false;
-    DeterministicReference = false;
-    SplitTransactionsSeparate = true;
+    Options = TOFXWriterOptions();
     resetPositions();
     RowCount = 0;
     TOFXParser::SetLimitMemo(true, 255);
@@ -628,10 +614,10 @@ void InitializeOFXWriterOptions()
 
 void FinalizeOFXWriterOptions()
 {
-    Encoding.clear();
-    DefaultAccountID.clear();
-    DefaultBankID.clear();
-    DefaultCurrency.clear();
-    BranchID.clear();
-    DefaultAccountType.clear();
+    Options.Encoding.clear();
+    Options.DefaultAccountID.clear();
+    Options.DefaultBankID.clear();
+    Options.DefaultCurrency.clear();
+    Options.BranchID.clear();
+    Options.DefaultAccountType.clear();
 }

@@ -131,8 +131,8 @@ private:
         // At most one byte per UTF-16 unit is written.
         const qsizetype at = FBytes.size();
         FBytes.resize(at + code.size() + value.size() + 1);
-        char *end = FSingleByte->encode(code, FBytes.data() + at);
-        end = FSingleByte->encode(value, end);
+        char *end = FSingleByte->Encode(code, FBytes.data() + at);
+        end = FSingleByte->Encode(value, end);
         *end++ = '\n';
         FBytes.truncate(end - FBytes.constData());
     }

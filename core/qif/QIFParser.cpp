@@ -86,22 +86,25 @@ int targetOf(quint8 QIFTarget)
 
 // --- writer options ---
 
-const QString kStartDateFormat = QStringLiteral("MM/DD'YYYY");
+const QString StartDateFormat = QStringLiteral("MM/DD'YYYY");
 
-struct Options {
-    QString dateFormat = kStartDateFormat;
-    bool limitMemo = false;
-    bool limitCategory = false;
-    bool passTransactionID = false;
-    bool buyChangeToReinvDiv = false;
-    bool duplicatePayeeMemo = false;
-    bool useMemoForPayee = false;
-    quint8 payeeAs = 0;
-    quint8 memoAs = 0;
-    quint8 checkAs = 0;
-    quint8 categoryAs = 0;
+// The record writer's options: one record, process-wide, written by the setters.
+struct TQIFWriterOptions {
+    QString DateFormat = StartDateFormat;
+    // DateFormat ready for records; made on the first record after it is set.
+    std::optional<rtl::TDateTimeFormat> RecordDateFormat;
+    bool LimitMemo = false;
+    bool LimitCategory = false;
+    bool PassTransactionID = false;
+    bool BuyChangeToReinvDiv = false;
+    bool DuplicatePayeeMemo = false;
+    bool UseMemoForPayee = false;
+    quint8 PayeeAs = 0;
+    quint8 MemoAs = 0;
+    quint8 CheckAs = 0;
+    quint8 CategoryAs = 0;
 };
-Options WriterOptions;
+TQIFWriterOptions WriterOptions;
 
 QString cut(const QString &s, int n) { return s.size() > n ? s.left(n) : s; }
 
@@ -186,24 +189,25 @@ QString TQIFParser::Cleanup(const QString &s)
 
 namespace {
 
-// The date pattern a target requires; empty when the writer's option applies.
-QStringView targetDatePattern(quint8 QIFTarget)
+// The record date format of a target that fixes its pattern, made once per
+// target; nullptr when the writer's option applies.
+const rtl::TDateTimeFormat *targetDateFormat(quint8 QIFTarget)
 {
+    static std::array<std::optional<rtl::TDateTimeFormat>, tgCount> formats;
     const int t = targetOf(QIFTarget);
-    return t < 0 ? QStringView() : QStringView(kTargets[t].datePattern);
+    if (t < 0 || kTargets[t].datePattern[0] == 0)
+        return nullptr;
+    if (!formats[t])
+        formats[t].emplace(quoteDateSeparators(QString::fromUtf16(kTargets[t].datePattern)));
+    return &*formats[t];
 }
 
-// The record date format for a pattern, its separators quoted. Files use one
-// pattern throughout, so the last one is kept ready.
-const rtl::TDateTimeFormat &recordDateFormat(QStringView pattern)
+// The record date format of the writer's option.
+const rtl::TDateTimeFormat &chosenDateFormat()
 {
-    static QString lastPattern;
-    static std::optional<rtl::TDateTimeFormat> format;
-    if (!format || lastPattern != pattern) {
-        lastPattern = pattern.toString();
-        format.emplace(quoteDateSeparators(lastPattern));
-    }
-    return *format;
+    if (!WriterOptions.RecordDateFormat)
+        WriterOptions.RecordDateFormat.emplace(quoteDateSeparators(WriterOptions.DateFormat));
+    return *WriterOptions.RecordDateFormat;
 }
 
 // The amount pattern with a number of decimals, read once.
@@ -285,13 +289,13 @@ public:
     void number(QStringView code, const rtl::TNumberFormat &format, double value)
     {
         FBuffer.truncate(0);
-        format.appendTo(FBuffer, value);
+        format.AppendTo(FBuffer, value);
         text(code, FBuffer);
     }
     void date(QStringView code, const rtl::TDateTimeFormat &format, TDate value)
     {
         FBuffer.truncate(0);
-        format.appendTo(FBuffer, value);
+        format.AppendTo(FBuffer, value);
         text(code, FBuffer);
     }
     void endOfRecord() { FSink.AddLine(u"^", QStringView()); }
@@ -346,10 +350,8 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
     }
 
     RecordWriter out(Sink);
-    QStringView datePattern = targetDatePattern(QIFTarget);
-    if (datePattern.isEmpty())
-        datePattern = WriterOptions.dateFormat;
-    out.date(u"D", recordDateFormat(datePattern), T->Date());
+    const rtl::TDateTimeFormat *targetFormat = targetDateFormat(QIFTarget);
+    out.date(u"D", targetFormat ? *targetFormat : chosenDateFormat(), T->Date());
 
     // Already upper case.
     QString action = T->InvestmentAction().isEmpty() ? QString() : GetInvestmentAction(T->InvestmentAction());
@@ -358,7 +360,7 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
     T->SetReference(reference.contains(u'+') ? QString(reference).remove(u'+') : reference);
 
     const bool referenceAsCheckNum =
-        T->CheckNum().isEmpty() && WriterOptions.passTransactionID && !T->Reference().isEmpty();
+        T->CheckNum().isEmpty() && WriterOptions.PassTransactionID && !T->Reference().isEmpty();
     const QString &checkNum = referenceAsCheckNum ? T->Reference() : T->CheckNum();
 
     const bool sharesRecord = !T->SecurityName().isEmpty() && T->Quantity() != 0;
@@ -369,7 +371,7 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
     out.number(u"T", amountFormat, amount);
     out.text(u"A", T->Address());
 
-    const int textLimit = WriterOptions.limitMemo ? 64 : 255;
+    const int textLimit = WriterOptions.LimitMemo ? 64 : 255;
     QString payeeStorage, memoStorage;
     const QStringView payee = cleanText(T->MappedPayee(), textLimit, payeeStorage);
     const QStringView memo = cleanText(T->Memo(), textLimit, memoStorage);
@@ -386,7 +388,7 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
         }
     } else {
         QString storage;
-        out.text(u"L", categoryText(T, WriterOptions.limitCategory ? 32 : 255, storage));
+        out.text(u"L", categoryText(T, WriterOptions.LimitCategory ? 32 : 255, storage));
     }
 
     const int target = targetOf(QIFTarget);
@@ -506,25 +508,29 @@ QStringList &TQIFParser::QIFAccountListInfo(const QList<TParsedAccount *> &AccLi
 // ---------------------------------------------------------------------------
 // Options
 
-void TQIFParser::SetDateFormat(const QString &s) { WriterOptions.dateFormat = s; }
-void TQIFParser::SetLimitMemo(bool value) { WriterOptions.limitMemo = value; }
-void TQIFParser::SetLimitCategory(bool value) { WriterOptions.limitCategory = value; }
-void TQIFParser::SetPassTransactionID(bool value) { WriterOptions.passTransactionID = value; }
-void TQIFParser::SetBuyChangeToReinvDiv(bool value) { WriterOptions.buyChangeToReinvDiv = value; }
-void TQIFParser::SetDuplicatePayeeMemo(bool value) { WriterOptions.duplicatePayeeMemo = value; }
-void TQIFParser::SetUseMemoForPayee(bool value) { WriterOptions.useMemoForPayee = value; }
+void TQIFParser::SetDateFormat(const QString &s)
+{
+    WriterOptions.DateFormat = s;
+    WriterOptions.RecordDateFormat.reset();
+}
+void TQIFParser::SetLimitMemo(bool value) { WriterOptions.LimitMemo = value; }
+void TQIFParser::SetLimitCategory(bool value) { WriterOptions.LimitCategory = value; }
+void TQIFParser::SetPassTransactionID(bool value) { WriterOptions.PassTransactionID = value; }
+void TQIFParser::SetBuyChangeToReinvDiv(bool value) { WriterOptions.BuyChangeToReinvDiv = value; }
+void TQIFParser::SetDuplicatePayeeMemo(bool value) { WriterOptions.DuplicatePayeeMemo = value; }
+void TQIFParser::SetUseMemoForPayee(bool value) { WriterOptions.UseMemoForPayee = value; }
 
 void RemapAsConfigured(TParsedTransaction *T)
 {
-    RemapTransaction(T, WriterOptions.payeeAs, WriterOptions.memoAs, WriterOptions.checkAs, WriterOptions.categoryAs);
+    RemapTransaction(T, WriterOptions.PayeeAs, WriterOptions.MemoAs, WriterOptions.CheckAs, WriterOptions.CategoryAs);
 }
 
 void TQIFParser::SetRemap(quint8 PayeeAs, quint8 MemoAs, quint8 CheckAs, quint8 CategoryAs)
 {
-    WriterOptions.payeeAs = PayeeAs;
-    WriterOptions.memoAs = MemoAs;
-    WriterOptions.checkAs = CheckAs;
-    WriterOptions.categoryAs = CategoryAs;
+    WriterOptions.PayeeAs = PayeeAs;
+    WriterOptions.MemoAs = MemoAs;
+    WriterOptions.CheckAs = CheckAs;
+    WriterOptions.CategoryAs = CategoryAs;
 }
 
 // ---------------------------------------------------------------------------
@@ -533,7 +539,7 @@ namespace QIFParserUnit {
 
 void Initialize()
 {
-    WriterOptions = Options();
+    WriterOptions = TQIFWriterOptions();
     AddQIFTargets(nullptr);
 }
 
@@ -541,7 +547,7 @@ void Finalize()
 {
     TargetNames.reset();
     TargetIndex.fill(kNoIndex);
-    WriterOptions = Options();
+    WriterOptions = TQIFWriterOptions();
 }
 
 } // namespace QIFParserUnit

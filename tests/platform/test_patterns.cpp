@@ -180,13 +180,13 @@ TEST_F(Patterns, PatternsReadOnceFollowTheSettingsOfEachCall)
     TFormatSettings &fs = FormatSettings();
     const TNumberFormat grouped(Grouped);
     QString out;
-    grouped.appendTo(out, -1234.5);
+    grouped.AppendTo(out, -1234.5);
     EXPECT_EQ(out, QStringLiteral("-1,234.50"));
     {
         TScopedSetting<QChar> decimal(fs.DecimalSeparator, u',');
         TScopedSetting<QChar> thousands(fs.ThousandSeparator, u'.');
         out.clear();
-        grouped.appendTo(out, 1234567.891);
+        grouped.AppendTo(out, 1234567.891);
         EXPECT_EQ(out, QStringLiteral("1.234.567,89"));
     }
 
@@ -194,12 +194,12 @@ TEST_F(Patterns, PatternsReadOnceFollowTheSettingsOfEachCall)
     const TDate jan5 = EncodeDate(2024, 1, 5);
     TScopedSetting<QChar> sep(fs.DateSeparator, u'-');
     out.clear();
-    date.appendTo(out, jan5);
+    date.AppendTo(out, jan5);
     EXPECT_EQ(out, QStringLiteral("05-Jan-2024"));
     TScopedSetting<QString> month(fs.ShortMonthNames[0], QStringLiteral("Jnr"));
     fs.DateSeparator = u'.';
     out = QStringLiteral("x");
-    date.appendTo(out, jan5);
+    date.AppendTo(out, jan5);
     EXPECT_EQ(out, QStringLiteral("x05.Jnr.2024"));
 }
 
