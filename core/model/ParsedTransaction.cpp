@@ -583,19 +583,14 @@ void TParsedTransaction::RegisterSecurityByName()
     const QString key = SecurityNameKey(SecurityName());
     if (key.isEmpty())
         return;
-    TSecurityList &registry = Securities();
-    const int index = registry.IndexOf(key);
-    TSecurity *security = nullptr;
-    if (index < 0) {
-        security = new TSecurity();
-        security->ID = QString::number(registry.Count() + 1);
+    bool added = false;
+    TSecurity *security = FindOrAddSecurity(Securities(), key, 1, added);
+    if (added) {
         security->TypeID = QStringLiteral("INTERNAL");
         security->Name = SecurityName();
         if (!Ticker().isEmpty())
             security->Ticker = Ticker();
-        registry.AddObject(key, security);
     } else {
-        security = registry.Objects(index);
         if (!security)
             return;
         if (!Ticker().isEmpty())

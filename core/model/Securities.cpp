@@ -7,6 +7,18 @@ QString SecurityNameKey(const QString &name)
     return rtl::Trim(rtl::UpperCase(name));
 }
 
+TSecurity *FindOrAddSecurity(TSecurityList &registry, const QString &key, int idBase, bool &added)
+{
+    const int index = registry.IndexOf(key);
+    added = index < 0;
+    if (!added)
+        return registry.Objects(index);
+    auto *security = new TSecurity();
+    security->ID = QString::number(registry.Count() + idBase);
+    registry.AddObject(key, security);
+    return security;
+}
+
 const TSecurity *SecurityById(const TSecurityList &registry, const QString &type, const QString &id)
 {
     const int index = registry.IndexOf(type + QLatin1Char(':') + id);
@@ -42,19 +54,12 @@ void RegisterSecurityLookup(const QString &AId, const QString &AIdType, const QS
 {
     const QString idType = AIdType.isEmpty() ? QStringLiteral("INTERNAL") : AIdType;
     const QString key = rtl::UpperCase(idType) + QLatin1Char(':') + AId;
-    TSecurityList &registry = Securities();
-    const int index = registry.IndexOf(key);
-    TSecurity *security = nullptr;
-    if (index < 0) {
-        security = new TSecurity();
-        security->ID = QString::number(registry.Count());
+    bool added = false;
+    TSecurity *security = FindOrAddSecurity(Securities(), key, 0, added);
+    if (!security)
+        return;
+    if (added)
         security->TypeID = idType;
-        registry.AddObject(key, security);
-    } else {
-        security = registry.Objects(index);
-        if (!security)
-            return;
-    }
     security->Name = AName;
     security->Ticker = ATicker;
 }
@@ -62,18 +67,10 @@ void RegisterSecurityLookup(const QString &AId, const QString &AIdType, const QS
 void RegisterSecurityLookup(const QString &AName, const QString &ATicker, const QString &ASecurityType)
 {
     const QString key = SecurityNameKey(AName);
-    TSecurityList &registry = Securities();
-    const int index = registry.IndexOf(key);
-    TSecurity *security = nullptr;
-    if (index < 0) {
-        security = new TSecurity();
-        security->ID = QString::number(registry.Count() + 1);
-        registry.AddObject(key, security);
-    } else {
-        security = registry.Objects(index);
-        if (!security)
-            return;
-    }
+    bool added = false;
+    TSecurity *security = FindOrAddSecurity(Securities(), key, 1, added);
+    if (!security)
+        return;
     security->Name = AName;
     if (!ATicker.isEmpty())
         security->Ticker = ATicker;

@@ -50,6 +50,11 @@ void RegisterSecurityLookup(const QString &AId, const QString &AIdType, const QS
 // Name form.
 void RegisterSecurityLookup(const QString &AName, const QString &ATicker, const QString &ASecurityType);
 
+// The security under `key`, or, when there is none, a new one added under it
+// whose ID is the registry's count before the addition plus `idBase`. Sets
+// `added`; an existing key may hold nullptr.
+TSecurity *FindOrAddSecurity(TSecurityList &registry, const QString &key, int idBase, bool &added);
+
 // The key of a security name in the registry: trimmed, upper-cased.
 QString SecurityNameKey(const QString &name);
 // The security registered under that id type and id, or nullptr.
