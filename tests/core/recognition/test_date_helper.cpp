@@ -1,6 +1,7 @@
 #include "core/recognition/DateHelper.h"
 
 #include "platform/FormatSettings.h"
+#include "tests/support/PinnedWorld.h"
 #include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ class DateHelperTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
+        pinRecognitionClock();
         restartWith(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override { rtl::SetClock({}); }

@@ -1,6 +1,7 @@
 #include "core/recognition/DateHelper.h"
 
 #include "platform/FormatSettings.h"
+#include "tests/support/PinnedWorld.h"
 #include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,8 @@ class DatesInTextTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
-        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        DateHelperUnit::Finalize();
-        DateHelperUnit::Initialize();
+        pinRecognitionClock();
+        restartDateRecognitionInUS();
         ASSERT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("m/d/y"));
     }
     void TearDown() override { rtl::SetClock({}); }

@@ -3,6 +3,7 @@
 #include "core/recognition/MatchHelper.h"
 
 #include "platform/FormatSettings.h"
+#include "tests/support/PinnedWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,8 @@ class RecognitionFuzzTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 30)); });
-        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        DateHelperUnit::Finalize();
-        DateHelperUnit::Initialize();
+        pinRecognitionClock();
+        restartDateRecognitionInUS();
     }
     void TearDown() override { rtl::SetClock({}); }
 

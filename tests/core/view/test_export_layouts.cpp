@@ -3,6 +3,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "tests/support/PinnedWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ class ExportLayouts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::FormatSettings().DateSeparator = u'/';
-        rtl::FormatSettings().DecimalSeparator = u'.';
-        rtl::FormatSettings().ThousandSeparator = u',';
+        pinUSFormatSettings();
         T.SetDate(rtl::EncodeDate(2024, 1, 5));
     }
 

@@ -4,6 +4,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "tests/support/PinnedWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,7 @@ class TransactionView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::FormatSettings().DateSeparator = u'/';
-        rtl::FormatSettings().DecimalSeparator = u'.';
-        rtl::FormatSettings().ThousandSeparator = u',';
+        pinUSFormatSettings();
     }
 
     // Row 1, 5 January 2024, a withdrawal of 1234.5.
