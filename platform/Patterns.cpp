@@ -89,7 +89,7 @@ public:
                                            std::chars_format::scientific, 17);
         const char *p = text;
         for (; p != written.ptr && *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9' && FCount < kSignificant)
+            if (*p >= '0' && *p <= '9' && FCount < Significant)
                 FDigits[FCount++] = *p;
         int exponent = 0;
         if (p != written.ptr) {
@@ -109,7 +109,7 @@ public:
     bool isZero() const { return std::all_of(FDigits, FDigits + FCount, [](char d) { return d == '0'; }); }
 
 private:
-    static constexpr int kSignificant = 18;
+    static constexpr int Significant = 18;
 
     // Keeps the first `keep` digits, rounding on the next one.
     void roundTo(int keep)
@@ -138,7 +138,7 @@ private:
         ++FPoint;
     }
 
-    char FDigits[kSignificant + 1];
+    char FDigits[Significant + 1];
     int FCount = 0;
     int FPoint = 0;
     int FDecimals;

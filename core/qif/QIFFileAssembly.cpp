@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString kDefaultAccountType = QStringLiteral("Bank");
-const QString kDefaultAccountLabel = QStringLiteral("Checking");
+const QString FileDefaultAccountType = QStringLiteral("Bank");
+const QString FileDefaultAccountLabel = QStringLiteral("Checking");
 
 // Sets the writer up as a conversion does.
 void prepareWriter(quint8 target, const QString &chosenDateFormat)
@@ -55,7 +55,7 @@ QStringList fileHead(const std::vector<TParsedTransaction *> &transactions, quin
     walkAccountRuns(
         transactions,
         [&](const TParsedAccount *A) {
-            TQIFParser::QIFAccountInfo(A, scratch, accountList, kDefaultAccountType, kDefaultAccountLabel, target);
+            TQIFParser::QIFAccountInfo(A, scratch, accountList, FileDefaultAccountType, FileDefaultAccountLabel, target);
         },
         [&](const TParsedTransaction *T) {
             const QString &name = T->SecurityName();
@@ -90,7 +90,7 @@ void writeBody(const std::vector<TParsedTransaction *> &transactions, quint8 tar
     walkAccountRuns(
         transactions,
         [&](const TParsedAccount *A) {
-            sink.AddLine(TQIFParser::QIFAccountTypeLine(A, kDefaultAccountType), QStringView());
+            sink.AddLine(TQIFParser::QIFAccountTypeLine(A, FileDefaultAccountType), QStringView());
         },
         [&](TParsedTransaction *T) { TQIFParser::WriteTransaction(T, sink, false, 2, 6, true, target); });
 }
@@ -124,7 +124,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kChunkSize = 64 * 1024;
+    static constexpr qsizetype ChunkSize = 64 * 1024;
 
     void encodeLine(QStringView code, QStringView value)
     {
@@ -139,7 +139,7 @@ private:
     void gatherLine(QStringView code, QStringView value)
     {
         FText.append(code).append(value).append(u'\n');
-        if (FText.size() >= kChunkSize)
+        if (FText.size() >= ChunkSize)
             flush();
     }
     void flush()

@@ -47,7 +47,7 @@ struct TargetInfo {
     AccountBlockRule accountBlock;
 };
 
-constexpr std::array<TargetInfo, tgCount> kTargets = {{
+constexpr std::array<TargetInfo, tgCount> TargetTable = {{
     {u"Quicken 2018 for PC", u"MM/DD'YYYY", true, AccountBlockRule::InvestmentOnly},
     {u"Quicken 2017 for PC", u"MM/DD'YYYY", true, AccountBlockRule::Always},
     {u"Quicken 2015-16 for PC", u"MM/DD'YYYY", true, AccountBlockRule::InvestmentOnly},
@@ -64,13 +64,13 @@ constexpr std::array<TargetInfo, tgCount> kTargets = {{
     {u"Quicken French before 2015-16", u"MM/DD'YYYY", true, AccountBlockRule::Always},
 }};
 
-constexpr quint8 kNoIndex = 255;
+constexpr quint8 NoIndex = 255;
 
 // Index byte of each target: set when the list is built, so every rule below
 // follows the target rather than a hard-wired number.
 std::array<quint8, tgCount> TargetIndex = [] {
     std::array<quint8, tgCount> a{};
-    a.fill(kNoIndex);
+    a.fill(NoIndex);
     return a;
 }();
 std::unique_ptr<QStringList> TargetNames;
@@ -139,7 +139,7 @@ void AddQIFTargets(QStringList *list)
     if (!TargetNames) {
         TargetNames = std::make_unique<QStringList>();
         for (int i = 0; i < tgCount; ++i) {
-            TargetNames->append(QString::fromUtf16(kTargets[i].name));
+            TargetNames->append(QString::fromUtf16(TargetTable[i].name));
             TargetIndex[i] = quint8(TargetNames->size() - 1);
         }
     }
@@ -150,7 +150,7 @@ void AddQIFTargets(QStringList *list)
 QString TQIFParser::OutputDateFormatForTarget(quint8 QIFTarget)
 {
     const int t = targetOf(QIFTarget);
-    return t < 0 ? QString() : QString::fromUtf16(kTargets[t].datePattern);
+    return t < 0 ? QString() : QString::fromUtf16(TargetTable[t].datePattern);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,10 +195,10 @@ const rtl::TDateTimeFormat *targetDateFormat(quint8 QIFTarget)
 {
     static std::array<std::optional<rtl::TDateTimeFormat>, tgCount> formats;
     const int t = targetOf(QIFTarget);
-    if (t < 0 || kTargets[t].datePattern[0] == 0)
+    if (t < 0 || TargetTable[t].datePattern[0] == 0)
         return nullptr;
     if (!formats[t])
-        formats[t].emplace(quoteDateSeparators(QString::fromUtf16(kTargets[t].datePattern)));
+        formats[t].emplace(quoteDateSeparators(QString::fromUtf16(TargetTable[t].datePattern)));
     return &*formats[t];
 }
 
@@ -392,7 +392,7 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
     }
 
     const int target = targetOf(QIFTarget);
-    if (target < 0 || kTargets[target].clearedLine)
+    if (target < 0 || TargetTable[target].clearedLine)
         out.text(u"C", AlwaysMarkCleared ? QStringView(u"*") : QStringView(T->Cleared()));
     out.text(u"F", T->Reimbursed());
 
@@ -470,7 +470,7 @@ QStringList &TQIFParser::QIFAccountInfo(const TParsedAccount *A, QStringList &QI
     const QString type = accountType(A, DefaultAccountType);
 
     const int target = targetOf(QIFTarget);
-    const AccountBlockRule rule = target < 0 ? AccountBlockRule::Never : kTargets[target].accountBlock;
+    const AccountBlockRule rule = target < 0 ? AccountBlockRule::Never : TargetTable[target].accountBlock;
     if (rule == AccountBlockRule::Always || (rule == AccountBlockRule::InvestmentOnly && type == u"Invst")) {
         AccountLines.append(QStringLiteral("!ACCOUNT"));
         AccountLines.append(u'N' + name);
@@ -546,7 +546,7 @@ void Initialize()
 void Finalize()
 {
     TargetNames.reset();
-    TargetIndex.fill(kNoIndex);
+    TargetIndex.fill(NoIndex);
     WriterOptions = TQIFWriterOptions();
 }
 

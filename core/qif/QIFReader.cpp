@@ -72,7 +72,7 @@ namespace {
 
 enum class Section { Transactions, AccountBlock, Categories, Memorized, Securities, AutoSwitch, Idle, Ignored };
 
-const QString kMemorizedFileName = QStringLiteral("Memorized(Internal)");
+const QString MemorizedFileName = QStringLiteral("Memorized(Internal)");
 
 // Account-type code of an upper-cased QIF type name; 0 for any other text.
 quint8 qifTypeCode(QStringView upperType)
@@ -133,15 +133,15 @@ public:
             FEmpty = value.toString();
             return FEmpty;
         }
-        QString &slot = FSlots[qHash(value) % kSlots];
+        QString &slot = FSlots[qHash(value) % Slots];
         if (slot != value)
             slot = value.toString();
         return slot;
     }
 
 private:
-    static constexpr size_t kSlots = 4096;
-    std::vector<QString> FSlots = std::vector<QString>(kSlots);
+    static constexpr size_t Slots = 4096;
+    std::vector<QString> FSlots = std::vector<QString>(Slots);
     QString FEmpty;
 };
 
@@ -427,7 +427,7 @@ private:
     void handleTransactionLine()
     {
         if (!FAccount)
-            FAccount = newAccount(FSection == Section::Memorized ? kMemorizedFileName : FFileName);
+            FAccount = newAccount(FSection == Section::Memorized ? MemorizedFileName : FFileName);
         const QStringView code = FLine.code;
         if (isCode(code, u'^')) {
             completeTransaction();

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kMaxAmountTextLength = 120;
-constexpr double kMaxAmount = 999999999999.99;
+constexpr int MaxAmountTextLength = 120;
+constexpr double MaxAmount = 999999999999.99;
 
 // Marks stripped before the sign rules, in this order: signs and brackets,
 // currency marks and codes, the damaged forms that currency signs take when a
@@ -36,7 +36,7 @@ const QString &removedMark(int i)
     };
     return marks[i];
 }
-constexpr int kRemovedMarkCount = 17;
+constexpr int RemovedMarkCount = 17;
 
 // Replaces the leftmost occurrence only.
 void replaceFirst(QString &t, QLatin1StringView find, QLatin1StringView by)
@@ -62,7 +62,7 @@ bool readPlainNumber(QStringView s, double &value)
     const QChar DS = rtl::FormatSettings().DecimalSeparator;
     if (DS != u'.' && DS != u',')
         return false;
-    char text[kMaxAmountTextLength + 1];
+    char text[MaxAmountTextLength + 1];
     qsizetype n = 0; // characters in `text`
     qsizetype i = 0;
     if (i < s.size() && s[i] == u'-') {
@@ -100,7 +100,7 @@ bool readPlainNumber(QStringView s, double &value)
     return ec == std::errc() && ptr == text + n;
 }
 
-// The general road alone; `s` is at most kMaxAmountTextLength long.
+// The general road alone; `s` is at most MaxAmountTextLength long.
 bool recogniseGenerally(const QString &s, double &Value, bool Strict)
 {
     QString t = rtl::UpperCase(rtl::Trim(s));
@@ -110,7 +110,7 @@ bool recogniseGenerally(const QString &s, double &Value, bool Strict)
     // An en dash read as Latin-1 text.
     t.replace(QChar(0x0096), u'-');
 
-    for (int i = 0; i < kRemovedMarkCount; ++i)
+    for (int i = 0; i < RemovedMarkCount; ++i)
         t.remove(removedMark(i));
 
     // Debit and credit marks; each rule sees what the one before left.
@@ -155,7 +155,7 @@ bool recogniseGenerally(const QString &s, double &Value, bool Strict)
             return false;
     }
 
-    if (t.size() >= 1 && t.size() <= kMaxAmountTextLength - 1 && t.endsWith(u'-')) {
+    if (t.size() >= 1 && t.size() <= MaxAmountTextLength - 1 && t.endsWith(u'-')) {
         t.chop(1);
         t.prepend(u'-');
     }
@@ -218,7 +218,7 @@ bool recogniseGenerally(const QString &s, double &Value, bool Strict)
         return false;
 
     double v = 0;
-    if (!rtl::TryStrToFloat(t, v) || v > kMaxAmount)
+    if (!rtl::TryStrToFloat(t, v) || v > MaxAmount)
         return false;
 
     if (parentheses && v > 0)
@@ -231,13 +231,13 @@ bool recogniseGenerally(const QString &s, double &Value, bool Strict)
 // road needs no copy of it.
 bool recognise(QStringView s, const QString *whole, double &Value, bool Strict, bool generally)
 {
-    if (s.size() > kMaxAmountTextLength)
+    if (s.size() > MaxAmountTextLength)
         return false;
 
     // Statements mostly hold plain numbers.
     double plain = 0;
     if (!generally && readPlainNumber(s, plain)) {
-        if (plain > kMaxAmount)
+        if (plain > MaxAmount)
             return false;
         Value = plain;
         return true;

@@ -34,34 +34,34 @@ std::array<QString, 12> g_systemLongMonths;
 struct PartOrder {
     int day, month, year;
 };
-constexpr PartOrder kPartOrders[3] = {{1, 0, 2}, {0, 1, 2}, {2, 1, 0}};
+constexpr PartOrder PartOrders[3] = {{1, 0, 2}, {0, 1, 2}, {2, 1, 0}};
 
 // ---------------------------------------------------------------------------
 // Constant tables
 
-const QString kEnglishMonths[12] = {
+const QString EnglishMonths[12] = {
     QStringLiteral("JANUARY"), QStringLiteral("FEBRUARY"), QStringLiteral("MARCH"),     QStringLiteral("APRIL"),
     QStringLiteral("MAY"),     QStringLiteral("JUNE"),     QStringLiteral("JULY"),      QStringLiteral("AUGUST"),
     QStringLiteral("SEPTEMBER"), QStringLiteral("OCTOBER"), QStringLiteral("NOVEMBER"), QStringLiteral("DECEMBER"),
 };
-const QString kEnglishMonthAbbrevs[12] = {
+const QString EnglishMonthAbbrevs[12] = {
     QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("APR"),
     QStringLiteral("MAY"), QStringLiteral("JUN"), QStringLiteral("JUL"), QStringLiteral("AUG"),
     QStringLiteral("SEP"), QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC"),
 };
-const QString kWeekdays[7] = {
+const QString Weekdays[7] = {
     QStringLiteral("MONDAY"), QStringLiteral("TUESDAY"), QStringLiteral("WEDNESDAY"), QStringLiteral("THURSDAY"),
     QStringLiteral("FRIDAY"), QStringLiteral("SATURDAY"), QStringLiteral("SUNDAY"),
 };
-const QString kWeekdayAbbrevs[7] = {
+const QString WeekdayAbbrevs[7] = {
     QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"), QStringLiteral("THU"),
     QStringLiteral("FRI"), QStringLiteral("SAT"), QStringLiteral("SUN"),
 };
 
-const QString kMonthAbbrevList =
+const QString MonthAbbrevList =
     QStringLiteral("\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\",\"SEP\",\"OCT\",\"NOV\",\"DEC\"");
 // Words that may begin a date inside running text; "DIC" is the Spanish December.
-const QString kDateStartList = QStringLiteral(
+const QString DateStartList = QStringLiteral(
     "\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\",\"SEP\",\"OCT\",\"NOV\",\"DEC\",\"DIC\"");
 
 // Clean-up of the work text before it is cut into parts: ordinals ("31ST",
@@ -73,7 +73,7 @@ struct Rewrite {
     bool every;
     bool letters = std::any_of(find.cbegin(), find.cend(), [](QChar c) { return c.isLetter(); });
 };
-const Rewrite kRewrites[] = {
+const Rewrite Rewrites[] = {
     {QStringLiteral("#"), QString(), true},
     {QStringLiteral(" - "), QStringLiteral("/"), false},
     {QStringLiteral("-"), QStringLiteral("/"), false},
@@ -243,7 +243,7 @@ bool isMonthAbbreviation(const QString &x)
     for (const QChar c : x)
         if (isDigit(c))
             return false;
-    return TMatchHelper::Match(TDateHelper::MonthToEnglish(x), kMonthAbbrevList, true, true, QString());
+    return TMatchHelper::Match(TDateHelper::MonthToEnglish(x), MonthAbbrevList, true, true, QString());
 }
 
 // A part that is a month abbreviation or a number below 13.
@@ -407,7 +407,7 @@ bool readInFirstFittingOrder(const DateParts &parts, const QString &s, const QSt
         const int index = (start + k) % 3;
         int year = 0, month = 0, day = 0, yearWritten = 0;
         TDate date = 0;
-        if (!readParts(parts, kPartOrders[index], year, month, day, yearWritten, date))
+        if (!readParts(parts, PartOrders[index], year, month, day, yearWritten, date))
             continue;
 
         // A day of 13 or more fits one order only: remember it, when the year
@@ -530,13 +530,13 @@ bool convertDateGenerally(const QString &s, TDate &aDate, const QString &aDateFo
 
     if (hasLetters)
         for (int i = 0; i < 7; ++i) {
-            replaceFirst(t, kWeekdays[i], QString());
-            replaceFirst(t, kWeekdayAbbrevs[i], QString());
+            replaceFirst(t, Weekdays[i], QString());
+            replaceFirst(t, WeekdayAbbrevs[i], QString());
         }
 
     t = rtl::Trim(t);
 
-    for (const Rewrite &r : kRewrites) {
+    for (const Rewrite &r : Rewrites) {
         if (r.letters && !hasLetters)
             continue;
         if (r.every)
@@ -746,7 +746,7 @@ int TDateHelper::LocateMonth(const QString &s)
     if (t.size() < 3)
         return 0;
     for (int m = 0; m < 12; ++m) {
-        if (t.startsWith(kEnglishMonthAbbrevs[m]) || t.startsWith(kEnglishMonths[m]))
+        if (t.startsWith(EnglishMonthAbbrevs[m]) || t.startsWith(EnglishMonths[m]))
             return m + 1;
         if (!g_systemShortMonths[m].isEmpty() && t.startsWith(g_systemShortMonths[m]))
             return m + 1;
@@ -773,7 +773,7 @@ bool TDateHelper::FindDate(const QString &s, TDate &d1)
         if (space < 0)
             return ConvertDate(s.mid(start), d1, -1);
         const QString word = s.mid(start, space - start);
-        if ((!word.isEmpty() && isDigit(word[0])) || TMatchHelper::Match(word, kDateStartList, false, true, QString()))
+        if ((!word.isEmpty() && isDigit(word[0])) || TMatchHelper::Match(word, DateStartList, false, true, QString()))
             return ConvertDate(s.mid(start), d1, -1);
         start = space + 1;
     }

@@ -11,12 +11,12 @@
 namespace {
 
 // Punctuation and currency signs that the test is blind to, removed in this order.
-constexpr char16_t kStrippedChars[] = {u'(', u')', u':', u'/', u'$', u'\u20AC', u'\u00A3', u'\u00A5', u'\u00C2',
+constexpr char16_t StrippedChars[] = {u'(', u')', u':', u'/', u'$', u'\u20AC', u'\u00A3', u'\u00A5', u'\u00C2',
                                        u'\u2122', u'\u00AE', u'*', u'&', u'\\', u'|', u'.', u'=', u'#'};
 
-constexpr auto kStrippedAscii = [] {
+constexpr auto StrippedAscii = [] {
     std::array<bool, 128> table{};
-    for (char16_t c : kStrippedChars)
+    for (char16_t c : StrippedChars)
         if (c < 128)
             table[c] = true;
     return table;
@@ -31,8 +31,8 @@ bool isStripped(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 128)
-        return kStrippedAscii[u];
-    return std::find(std::begin(kStrippedChars), std::end(kStrippedChars), u) != std::end(kStrippedChars);
+        return StrippedAscii[u];
+    return std::find(std::begin(StrippedChars), std::end(StrippedChars), u) != std::end(StrippedChars);
 }
 
 // Any text: full Unicode upper-casing, which may change the length.
@@ -70,7 +70,7 @@ QString normaliseAsciiText(QStringView s)
     QString t(s.size(), Qt::Uninitialized);
     QChar *out = t.data();
     for (const QChar c : s)
-        if (!kStrippedAscii[c.unicode()])
+        if (!StrippedAscii[c.unicode()])
             *out++ = c;
     t.truncate(out - t.constData());
     if (hasPaymentBlankS(t))
