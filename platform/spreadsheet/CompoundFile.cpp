@@ -45,7 +45,13 @@ TInputPtr ChildByName(GsfInfile *infile, const char *name)
 bool ReadWorkbookStream(const QByteArray &file, QByteArray &stream, QString *error)
 {
     static std::once_flag initialized;
-    std::call_once(initialized, [] { gsf_init(); });
+    std::call_once(initialized, [] {
+        gsf_init();
+        // A damaged file makes the library complain on the console before it
+        // fails; the failure itself is reported to the caller.
+        g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                          [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+    });
 
     stream.clear();
     const TInputPtr input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()),
