@@ -57,6 +57,12 @@ bool IsDateFormatCode(QStringView code)
                 }
             }
             i = close < 0 ? n : close;
+        } else if (c == 'a') {
+            // "AM/PM" and "A/P" mark a twelve-hour clock; their "M" is no month.
+            if (code.mid(i, 5).compare(u"am/pm", Qt::CaseInsensitive) == 0)
+                i += 4;
+            else if (code.mid(i, 3).compare(u"a/p", Qt::CaseInsensitive) == 0)
+                i += 2;
         } else if (c == 'd' || c == 'y') {
             return true;
         } else if (c == 'h' || c == 's') {
