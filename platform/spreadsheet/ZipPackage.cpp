@@ -36,7 +36,7 @@ bool TZipPackage::Open(const QByteArray &bytes, QString *error)
         zip_error_fini(&zipError);
         return false;
     }
-    FArchive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
+    FArchive = zip_open_from_source(source, ZIP_RDONLY, &zipError);
     if (!FArchive) {
         zip_source_free(source);
         SetError(error, QStringLiteral("not a readable zip package: ") + QString::fromUtf8(zip_error_strerror(&zipError)));
