@@ -10,8 +10,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    UnitLifecycle::initializeCoreUnits();
-    SettingsHelperUnit::initialize();
+    UnitLifecycle::InitializeCoreUnits();
+    SettingsHelperUnit::Initialize();
     TQtDesktop desktop;
     SetDesktop(&desktop);
     int result = 0;
@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     }
     SetDesktop(nullptr);
     // Writes both settings stores back before the library's units end.
-    SettingsHelperUnit::finalize();
-    UnitLifecycle::finalizeCoreUnits();
+    SettingsHelperUnit::Finalize();
+    UnitLifecycle::FinalizeCoreUnits();
     return result;
 }

@@ -1,4 +1,4 @@
-#include "WindowRoad.h"
+#include "bench/WindowRoad.h"
 
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/Storage.h"
@@ -69,8 +69,8 @@ int RunWindowRoad(const QStringList &files, int target, const QString &outFile)
         return 2;
     }
     QTemporaryDir settings;
-    UnitLifecycle::initializeCoreUnits();
-    SettingsHelperUnit::initialize();
+    UnitLifecycle::InitializeCoreUnits();
+    SettingsHelperUnit::Initialize();
     SetStorageBaseFolder(settings.path());
 
     int exitCode = 0;
@@ -113,8 +113,8 @@ int RunWindowRoad(const QStringList &files, int target, const QString &outFile)
             exitCode = 1;
         }
     }
-    SettingsHelperUnit::finalize();
-    UnitLifecycle::finalizeCoreUnits();
+    SettingsHelperUnit::Finalize();
+    UnitLifecycle::FinalizeCoreUnits();
     std::printf("transactions %ld\n", count);
     std::printf("peak_rss_kb %ld\n", PeakRssKb());
     return exitCode;

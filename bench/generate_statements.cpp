@@ -20,13 +20,13 @@ namespace {
 
 class Out {
 public:
-    explicit Out(std::FILE *f) : f_(f) { buf_.reserve(kChunk + 4096); }
+    explicit Out(std::FILE *f) : f_(f) { buf_.reserve(Chunk + 4096); }
     ~Out() { flush(); }
 
     Out &operator<<(std::string_view s)
     {
         buf_.append(s);
-        if (buf_.size() >= kChunk)
+        if (buf_.size() >= Chunk)
             flush();
         return *this;
     }
@@ -97,7 +97,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    static constexpr size_t kChunk = 1 << 20;
+    static constexpr size_t Chunk = 1 << 20;
     std::FILE *f_;
     std::string buf_;
     bool failed_ = false;
@@ -145,13 +145,13 @@ Ymd civil(long long z)
     return {int(y + (m <= 2)), int(m), int(d)};
 }
 
-constexpr long long kFirstDay = 16436; // 2015-01-01
-constexpr long long kSpanDays = 3287;  // to 2023-12-31
+constexpr long long FirstDay = 16436; // 2015-01-01
+constexpr long long SpanDays = 3287;  // to 2023-12-31
 
 // The i-th of n dates of one account, in order, spread over the whole span.
 Ymd spreadDate(long long i, long long n)
 {
-    return civil(kFirstDay + (n > 1 ? i * kSpanDays / (n - 1) : 0));
+    return civil(FirstDay + (n > 1 ? i * SpanDays / (n - 1) : 0));
 }
 
 // ---------------------------------------------------------------- vocabulary
@@ -163,7 +163,7 @@ struct Merchant {
     long long minCents, maxCents;
 };
 
-const Merchant kSpending[] = {
+const Merchant Spending[] = {
     {"SAFEWAY #1523", "POS PURCHASE", "Food:Groceries", 1250, 24000},
     {"TRADER JOE'S #552", "POS PURCHASE", "Food:Groceries", 900, 18000},
     {"WHOLE FOODS MKT 10233", "DEBIT CARD PURCHASE", "Food:Groceries", 1500, 26000},
@@ -196,7 +196,7 @@ const Merchant kSpending[] = {
     {"APPLE.COM/BILL", "APP STORE", "Entertainment", 99, 2999},
 };
 
-const Merchant kIncome[] = {
+const Merchant IncomeSources[] = {
     {"ACME CORP PAYROLL", "DIRECT DEP PPD ID: 9111111101", "Salary", 185000, 412000},
     {"IRS TREAS 310 TAX REF", "TAX REFUND", "Tax:Refund", 12000, 320000},
     {"VENMO CASHOUT", "TRANSFER FROM VENMO", "Transfer", 1500, 45000},
@@ -204,9 +204,9 @@ const Merchant kIncome[] = {
     {"MOBILE DEPOSIT REF 8812", "CHECK DEPOSIT", "Other Inc", 5000, 150000},
 };
 
-const Merchant kCardPayment = {"PAYMENT - THANK YOU", "AUTOPAY", "Transfer", 5000, 250000};
+const Merchant CardPayment = {"PAYMENT - THANK YOU", "AUTOPAY", "Transfer", 5000, 250000};
 
-const char *const kCardTypes[] = {"DEBIT", "POS", "DEBIT", "SRVCHG"};
+const char *const CardTypes[] = {"DEBIT", "POS", "DEBIT", "SRVCHG"};
 
 struct Security {
     const char *name;
@@ -215,7 +215,7 @@ struct Security {
     long long priceMicros; // typical price, in millionths
 };
 
-const Security kSecurities[] = {
+const Security SecurityTable[] = {
     {"Apple Inc", "AAPL", "037833100", 142000000},
     {"Microsoft Corp", "MSFT", "594918104", 251000000},
     {"Alphabet Inc Class A", "GOOGL", "02079K305", 108000000},
@@ -247,11 +247,11 @@ const Security kSecurities[] = {
     {"Vanguard Total International Stock", "VXUS", "921909768", 54000000},
     {"American Funds Growth Fund of America", "AGTHX", "399874106", 56000000},
 };
-constexpr int kSecurityCount = int(sizeof kSecurities / sizeof kSecurities[0]);
-constexpr int kFirstFund = 20; // the funds and ETFs close the table
+constexpr int SecurityCount = int(sizeof SecurityTable / sizeof SecurityTable[0]);
+constexpr int FirstFund = 20; // the funds and ETFs close the table
 
 // A security that no security list names: its transactions carry an id only.
-const Security kUnlisted = {"Delisted Holdings Corp", "", "99999Z999", 1250000};
+const Security Unlisted = {"Delisted Holdings Corp", "", "99999Z999", 1250000};
 
 // "&amp;" written in the OFX vocabulary becomes "&" in QIF.
 std::string plain(const char *s)
@@ -297,26 +297,26 @@ BankTxn bankTxn(Rng &r, long long index, long long total, bool card)
     BankTxn t{};
     t.date = spreadDate(index, total);
     if (!card && r.chance(12)) {
-        const Merchant &m = r.pick(kIncome);
+        const Merchant &m = r.pick(IncomeSources);
         t.m = &m;
         t.cents = r.range(m.minCents, m.maxCents);
-        t.type = (&m == &kIncome[3]) ? "INT" : (&m == &kIncome[0] ? "DIRECTDEP" : "CREDIT");
+        t.type = (&m == &IncomeSources[3]) ? "INT" : (&m == &IncomeSources[0] ? "DIRECTDEP" : "CREDIT");
         return t;
     }
     if (card && r.chance(4)) {
-        t.m = &kCardPayment;
-        t.cents = r.range(kCardPayment.minCents, kCardPayment.maxCents);
+        t.m = &CardPayment;
+        t.cents = r.range(CardPayment.minCents, CardPayment.maxCents);
         t.type = "PAYMENT";
         return t;
     }
-    const Merchant &m = r.pick(kSpending);
+    const Merchant &m = r.pick(Spending);
     t.m = &m;
     t.cents = -r.range(m.minCents, m.maxCents);
     if (!card && r.chance(6)) {
         t.type = "CHECK";
         t.checkNum = 1000 + index;
     } else {
-        t.type = card ? r.pick(kCardTypes) : (r.chance(50) ? "DEBIT" : "POS");
+        t.type = card ? r.pick(CardTypes) : (r.chance(50) ? "DEBIT" : "POS");
     }
     return t;
 }
@@ -336,10 +336,10 @@ struct InvTxn {
 InvTxn invTxn(Rng &r, long long index, long long total)
 {
     InvTxn t{};
-    long long day = kFirstDay + (total > 1 ? index * kSpanDays / (total - 1) : 0);
+    long long day = FirstDay + (total > 1 ? index * SpanDays / (total - 1) : 0);
     t.trade = civil(day);
     t.settle = civil(day + 2);
-    t.sec = r.chance(3) ? &kUnlisted : &kSecurities[r.next() % kSecurityCount];
+    t.sec = r.chance(3) ? &Unlisted : &SecurityTable[r.next() % SecurityCount];
     int roll = int(r.next() % 100);
     t.kind = roll < 30 ? InvKind::Buy
            : roll < 48 ? InvKind::Sell
@@ -621,9 +621,9 @@ void securityList(Ofx &x)
 {
     x.open("SECLISTMSGSRSV1");
     x.open("SECLIST");
-    for (int i = 0; i < kSecurityCount; ++i) {
-        const Security &s = kSecurities[i];
-        bool fund = i >= kFirstFund;
+    for (int i = 0; i < SecurityCount; ++i) {
+        const Security &s = SecurityTable[i];
+        bool fund = i >= FirstFund;
         x.open(fund ? "MFINFO" : "STOCKINFO");
         x.open("SECINFO");
         secId(x, s);
@@ -732,7 +732,7 @@ void qifBank(Out &o, Rng &r, long long count, bool card)
             for (int k = 0; k < parts; ++k) {
                 long long part = left / (parts - k);
                 left -= part;
-                const Merchant &m = r.pick(kSpending);
+                const Merchant &m = r.pick(Spending);
                 o << 'S' << m.category << '\n';
                 if (k % 2 == 0)
                     o << 'E' << m.memo << '\n';
@@ -815,7 +815,7 @@ void writeQif(Out &o, long long n)
 
     o << "!Type:Cat\n";
     std::vector<std::string_view> written;
-    for (const Merchant &m : kSpending) {
+    for (const Merchant &m : Spending) {
         std::string_view c = m.category;
         if (std::find(written.begin(), written.end(), c) != written.end())
             continue;
@@ -824,7 +824,7 @@ void writeQif(Out &o, long long n)
     }
     o << "NSalary\nI\nT\nR1\n^\n";
 
-    for (const Security &s : kSecurities)
+    for (const Security &s : SecurityTable)
         o << "!Type:Security\nN" << plain(s.name) << "\nS" << s.ticker << "\nTStock\n^\n";
 
     auto header = [&](const Acct &a) {

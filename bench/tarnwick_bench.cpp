@@ -9,12 +9,13 @@
 // All FILEs form one selection, loaded in order into one transaction list,
 // exactly as the main window loads a multiple choice of its open dialog.
 
-#include "ParsedTransaction.h"
-#include "ParserHelper.h"
-#include "QIFFileAssembly.h"
-#include "TextCodec.h"
-#include "TextFile.h"
-#include "UnitLifecycle.h"
+#include "core/UnitLifecycle.h"
+#include "core/importing/ParserHelper.h"
+#include "core/model/ParsedTransaction.h"
+#include "core/qif/QIFFileAssembly.h"
+#include "core/qif/QIFParser.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFile.h"
 
 #include <QHash>
 #include <QString>
@@ -108,11 +109,7 @@ void populateMoreTransactionDetails(const TransactionList &transactions)
 void mapAccount(TParsedAccount *A, int row)
 {
     const quint8 code = A->AccountType();
-    const QString type = code == AccountTypeCode::CreditCard ? QStringLiteral("CCard")
-                       : code == AccountTypeCode::Cash       ? QStringLiteral("Cash")
-                       : code == AccountTypeCode::Investment ? QStringLiteral("Invst")
-                                                             : QStringLiteral("Bank");
-    A->SetTargetAccountRawType(type);
+    A->SetTargetAccountRawType(TQIFParser::QIFAccountTypeOfCode(code));
     if (A->AccountName().isEmpty()) {
         QString name = code == AccountTypeCode::CreditCard ? QStringLiteral("CreditCard")
                      : code == AccountTypeCode::Cash       ? QStringLiteral("Cash")
@@ -203,7 +200,7 @@ int main(int argc, char **argv)
     if (files.isEmpty())
         return usage("no statement file given");
 
-    UnitLifecycle::initializeCoreUnits();
+    UnitLifecycle::InitializeCoreUnits();
 
     Phases phases;
     const int pRead = phases.add("read");
@@ -230,9 +227,9 @@ int main(int argc, char **argv)
         rtl::LoadStatus status;
         {
             auto t = phases.time(pRead);
-            status = rtl::LoadLines(path, lines);
-            if (status == rtl::LoadStatus::DecodeError)
-                status = rtl::LoadLinesAnsi(path, lines, rtl::AnsiCodePage());
+            rtl::TStatementLines read = rtl::LoadStatementLines(path);
+            status = read.Status;
+            lines = std::move(read.Lines);
         }
         if (status != rtl::LoadStatus::Ok) {
             std::fprintf(stderr, "tarnwick-bench: could not load file %s\n", qPrintable(path));
@@ -289,7 +286,7 @@ int main(int argc, char **argv)
         auto t = phases.time(pDestroy);
         transactions.clear();
         mappedAccounts.clear();
-        UnitLifecycle::finalizeCoreUnits();
+        UnitLifecycle::FinalizeCoreUnits();
     }
 
     phases.print();

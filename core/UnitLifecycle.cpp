@@ -1,41 +1,35 @@
-#include "UnitLifecycle.h"
+#include "core/UnitLifecycle.h"
 
-#include "FormatSettings.h"
-
-// Each unit with start-up work adds its include and its calls below, in start order.
-// [includes]
-#include "DateHelper.h"
-#include "OFXParser.h"
-#include "ParsedTransaction.h"
-#include "ParsedTransactionColumnNames.h"
-#include "ParsedTransactionView.h"
-#include "QIFParser.h"
+#include "core/model/ParsedTransaction.h"
+#include "core/ofx/OFXParser.h"
+#include "core/qif/QIFParser.h"
+#include "core/recognition/DateHelper.h"
+#include "core/view/ParsedTransactionColumnNames.h"
+#include "core/view/ParsedTransactionView.h"
+#include "platform/FormatSettings.h"
 
 namespace UnitLifecycle {
 
-void initializeCoreUnits()
+void InitializeCoreUnits()
 {
-    rtl::initializeFormatSettings();
-    // Start order: DateHelper, ParsedTransaction, OFXParser, QIFParser, ParsedTransactionView.
-    // [initialize]
-    DateHelperUnit::initialize();
-    ParsedTransactionUnit::initialize();
-    OFXParserUnit::initialize();
-    QIFParserUnit::initialize();
-    ParsedTransactionColumnNamesUnit::initialize();
-    ParsedTransactionViewUnit::initialize();
+    rtl::InitializeFormatSettings();
+    DateHelperUnit::Initialize();
+    ParsedTransactionUnit::Initialize();
+    OFXParserUnit::Initialize();
+    QIFParserUnit::Initialize();
+    ParsedTransactionColumnNamesUnit::Initialize();
+    ParsedTransactionViewUnit::Initialize();
 }
 
-void finalizeCoreUnits()
+void FinalizeCoreUnits()
 {
-    // End order is the reverse of the start order.
-    // [finalize]
-    ParsedTransactionViewUnit::finalize();
-    ParsedTransactionColumnNamesUnit::finalize();
-    QIFParserUnit::finalize();
-    OFXParserUnit::finalize();
-    ParsedTransactionUnit::finalize();
-    DateHelperUnit::finalize();
+    // The reverse of the start order.
+    ParsedTransactionViewUnit::Finalize();
+    ParsedTransactionColumnNamesUnit::Finalize();
+    QIFParserUnit::Finalize();
+    OFXParserUnit::Finalize();
+    ParsedTransactionUnit::Finalize();
+    DateHelperUnit::Finalize();
 }
 
 } // namespace UnitLifecycle

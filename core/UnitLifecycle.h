@@ -4,6 +4,6 @@
 // The program calls these from main(); tests call them around every test so
 // that each test starts from the state a freshly started program has.
 namespace UnitLifecycle {
-void initializeCoreUnits();
-void finalizeCoreUnits();
+void InitializeCoreUnits();
+void FinalizeCoreUnits();
 }

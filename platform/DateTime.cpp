@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 #include <QDate>
 #include <QTime>
@@ -229,7 +229,7 @@ TDate fromLocalMSecs(qint64 localMSecs)
 
 } // namespace
 
-TDate fromQDateTime(const QDateTime &dt)
+TDate FromQDateTime(const QDateTime &dt)
 {
     const QDate d = dt.date();
     const QTime t = dt.time();
@@ -238,7 +238,7 @@ TDate fromQDateTime(const QDateTime &dt)
     return encodeDateAndTime(d.year(), d.month(), d.day(), t.isValid() ? t.msecsSinceStartOfDay() : 0);
 }
 
-QDateTime toQDateTime(TDate date)
+QDateTime ToQDateTime(TDate date)
 {
     int y, m, d, h, n, s, z;
     if (!TryDecodeDate(date, y, m, d))
@@ -250,7 +250,7 @@ QDateTime toQDateTime(TDate date)
 TDate Now()
 {
     const auto &clock = clockFunction();
-    return clock ? fromQDateTime(clock()) : fromLocalMSecs(localMSecsNow());
+    return clock ? FromQDateTime(clock()) : fromLocalMSecs(localMSecsNow());
 }
 
 TDate Today()
@@ -263,7 +263,7 @@ int CurrentYear()
     return YearOf(Now());
 }
 
-void setClock(std::function<QDateTime()> clock)
+void SetClock(std::function<QDateTime()> clock)
 {
     clockFunction() = std::move(clock);
 }
@@ -280,7 +280,7 @@ quint32 GetTickCount()
     return quint32(std::uint64_t(ms));
 }
 
-void setTickCounter(std::function<quint32()> counter)
+void SetTickCounter(std::function<quint32()> counter)
 {
     tickFunction() = std::move(counter);
 }
@@ -293,7 +293,7 @@ int UtcOffsetMinutes()
     return localOffsetSecondsAt(floorDiv(QDateTime::currentMSecsSinceEpoch(), 1000)) / 60;
 }
 
-void setUtcOffsetProvider(std::function<int()> provider)
+void SetUtcOffsetProvider(std::function<int()> provider)
 {
     utcOffsetFunction() = std::move(provider);
 }

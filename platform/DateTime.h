@@ -28,21 +28,21 @@ void DecodeTime(TDate date, int &hour, int &minute, int &second, int &msec);
 int YearOf(TDate date);
 int DayOfWeek(TDate date); // 1 = Sunday .. 7 = Saturday
 
-TDate fromQDateTime(const QDateTime &dt); // local wall-clock fields
-QDateTime toQDateTime(TDate date);
+TDate FromQDateTime(const QDateTime &dt); // local wall-clock fields
+QDateTime ToQDateTime(TDate date);
 
 // The clock: local now, today and the current year. Tests pin it.
 TDate Now();
 TDate Today();
 int CurrentYear();
-void setClock(std::function<QDateTime()> clock); // empty: the system clock
+void SetClock(std::function<QDateTime()> clock); // empty: the system clock
 
 // Millisecond tick counter since system start, wrapping at 32 bits.
 quint32 GetTickCount();
-void setTickCounter(std::function<quint32()> counter); // empty: the system counter
+void SetTickCounter(std::function<quint32()> counter); // empty: the system counter
 
 // The local time zone's current offset from UTC, in minutes (east positive).
 int UtcOffsetMinutes();
-void setUtcOffsetProvider(std::function<int()> provider); // empty: the system zone
+void SetUtcOffsetProvider(std::function<int()> provider); // empty: the system zone
 
 } // namespace rtl

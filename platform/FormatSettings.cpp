@@ -1,10 +1,10 @@
-#include "FormatSettings.h"
+#include "platform/FormatSettings.h"
 
 namespace rtl {
 
-FormatSettings &formatSettings()
+TFormatSettings &FormatSettings()
 {
-    static FormatSettings settings;
+    static TFormatSettings settings;
     return settings;
 }
 
@@ -34,14 +34,14 @@ QChar dateSeparatorOf(const QString &format)
 
 } // namespace
 
-void loadFormatSettings(const QLocale &requested)
+void LoadFormatSettings(const QLocale &requested)
 {
     // The C/POSIX locale has no date conventions of its own ("d MMM yyyy");
     // it stands for US English here.
     const QLocale locale = requested.language() == QLocale::C
                                ? QLocale(QLocale::English, QLocale::UnitedStates)
                                : requested;
-    FormatSettings fs;
+    TFormatSettings fs;
     fs.DecimalSeparator = firstChar(locale.decimalPoint(), u'.');
     fs.ThousandSeparator = firstChar(locale.groupSeparator(), u',');
     fs.ShortDateFormat = locale.dateFormat(QLocale::ShortFormat);
@@ -58,12 +58,12 @@ void loadFormatSettings(const QLocale &requested)
         fs.ShortDayNames[i] = locale.dayName(qtDay, QLocale::ShortFormat);
         fs.LongDayNames[i] = locale.dayName(qtDay, QLocale::LongFormat);
     }
-    formatSettings() = std::move(fs);
+    FormatSettings() = std::move(fs);
 }
 
-void initializeFormatSettings()
+void InitializeFormatSettings()
 {
-    loadFormatSettings(QLocale::system());
+    LoadFormatSettings(QLocale::system());
 }
 
 } // namespace rtl

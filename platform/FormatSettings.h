@@ -12,7 +12,7 @@ namespace rtl {
 // The process-wide format settings that amounts, dates and month names are read
 // and written with. Filled from the user's locale at start; code and tests may
 // change any field.
-struct FormatSettings {
+struct TFormatSettings {
     QChar DecimalSeparator = u'.';
     QChar ThousandSeparator = u',';
     QChar DateSeparator = u'/';
@@ -23,28 +23,28 @@ struct FormatSettings {
     std::array<QString, 7> LongDayNames;
 };
 
-FormatSettings &formatSettings();
+TFormatSettings &FormatSettings();
 
 // Fills the settings from a locale (the system locale at program start); the
 // C locale gives the US English settings.
-void loadFormatSettings(const QLocale &locale);
+void LoadFormatSettings(const QLocale &locale);
 // Start of the program: the settings of QLocale::system().
-void initializeFormatSettings();
+void InitializeFormatSettings();
 
 // Sets a value for one scope and restores the previous one on every exit,
 // exceptions included.
 template <typename T>
-class ScopedSetting
+class TScopedSetting
 {
 public:
-    ScopedSetting(T &target, T value) : m_target(target), m_saved(std::exchange(target, std::move(value))) {}
-    ~ScopedSetting() { m_target = std::move(m_saved); }
-    ScopedSetting(const ScopedSetting &) = delete;
-    ScopedSetting &operator=(const ScopedSetting &) = delete;
+    TScopedSetting(T &target, T value) : FTarget(target), FSaved(std::exchange(target, std::move(value))) {}
+    ~TScopedSetting() { FTarget = std::move(FSaved); }
+    TScopedSetting(const TScopedSetting &) = delete;
+    TScopedSetting &operator=(const TScopedSetting &) = delete;
 
 private:
-    T &m_target;
-    T m_saved;
+    T &FTarget;
+    T FSaved;
 };
 
 } // namespace rtl

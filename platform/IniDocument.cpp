@@ -1,6 +1,6 @@
-#include "IniDocument.h"
+#include "platform/IniDocument.h"
 
-#include "Text.h"
+#include "platform/Text.h"
 
 namespace rtl {
 
@@ -13,46 +13,46 @@ bool sameName(QStringView a, QStringView b)
 
 } // namespace
 
-void IniDocument::clear()
+void TIniDocument::Clear()
 {
-    m_sections.clear();
-    m_encoding = TextEncoding::Utf8Bom;
+    FSections.clear();
+    FEncoding = TextEncoding::Utf8Bom;
 }
 
-void IniDocument::setEncoding(TextEncoding encoding)
+void TIniDocument::SetEncoding(TextEncoding encoding)
 {
     // Settings files always carry a byte-order mark; a code-page file has none
     // and could not be told apart when read back.
-    m_encoding = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE ? encoding
+    FEncoding = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE ? encoding
                                                                                         : TextEncoding::Utf8Bom;
 }
 
-LoadStatus IniDocument::load(const QString &path)
+LoadStatus TIniDocument::Load(const QString &path)
 {
-    clear();
+    Clear();
     QStringList lines;
     TextEncoding detected = TextEncoding::Utf8;
-    const LoadStatus status = LoadLines(path, lines, &detected);
+    const LoadStatus status = rtl::LoadLines(path, lines, &detected);
     if (status == LoadStatus::NotFound)
         return LoadStatus::Ok;
     if (status != LoadStatus::Ok)
         return status;
-    setEncoding(detected);
-    loadLines(lines);
+    SetEncoding(detected);
+    LoadLines(lines);
     return LoadStatus::Ok;
 }
 
-void IniDocument::loadLines(const QStringList &lines)
+void TIniDocument::LoadLines(const QStringList &lines)
 {
-    m_sections.clear();
+    FSections.clear();
     Section *current = nullptr;
     for (const QString &raw : lines) {
         const QString line = Trim(raw);
         if (line.isEmpty() || line.front() == u';')
             continue;
         if (line.front() == u'[' && line.back() == u']') {
-            m_sections.push_back(Section{Trim(line.mid(1, line.size() - 2)), {}});
-            current = &m_sections.back();
+            FSections.push_back(Section{Trim(line.mid(1, line.size() - 2)), {}});
+            current = &FSections.back();
             continue;
         }
         if (!current)
@@ -65,47 +65,47 @@ void IniDocument::loadLines(const QStringList &lines)
     }
 }
 
-QByteArray IniDocument::toBytes() const
+QByteArray TIniDocument::ToBytes() const
 {
     QStringList lines;
-    for (const Section &section : m_sections) {
+    for (const Section &section : FSections) {
         lines.append(u'[' + section.name + u']');
         lines.append(section.lines);
         lines.append(QString());
     }
-    return EncodeLines(lines, m_encoding);
+    return EncodeLines(lines, FEncoding);
 }
 
-bool IniDocument::save(const QString &path, QString *error) const
+bool TIniDocument::Save(const QString &path, QString *error) const
 {
-    return SaveBytes(path, toBytes(), error);
+    return SaveBytes(path, ToBytes(), error);
 }
 
-QStringList IniDocument::sectionNames() const
+QStringList TIniDocument::SectionNames() const
 {
     QStringList names;
-    for (const Section &section : m_sections)
+    for (const Section &section : FSections)
         names.append(section.name);
     return names;
 }
 
-IniDocument::Section *IniDocument::findSection(const QString &name)
+TIniDocument::Section *TIniDocument::FindSection(const QString &name)
 {
-    for (Section &section : m_sections)
+    for (Section &section : FSections)
         if (sameName(section.name, name))
             return &section;
     return nullptr;
 }
 
-const IniDocument::Section *IniDocument::findSection(const QString &name) const
+const TIniDocument::Section *TIniDocument::FindSection(const QString &name) const
 {
-    for (const Section &section : m_sections)
+    for (const Section &section : FSections)
         if (sameName(section.name, name))
             return &section;
     return nullptr;
 }
 
-qsizetype IniDocument::findKey(const Section &section, const QString &key)
+qsizetype TIniDocument::FindKey(const Section &section, const QString &key)
 {
     for (qsizetype i = 0; i < section.lines.size(); ++i) {
         const QString &line = section.lines[i];
@@ -116,15 +116,15 @@ qsizetype IniDocument::findKey(const Section &section, const QString &key)
     return -1;
 }
 
-bool IniDocument::sectionExists(const QString &section) const
+bool TIniDocument::SectionExists(const QString &section) const
 {
-    return findSection(section) != nullptr;
+    return FindSection(section) != nullptr;
 }
 
-QStringList IniDocument::keys(const QString &section) const
+QStringList TIniDocument::Keys(const QString &section) const
 {
     QStringList result;
-    if (const Section *s = findSection(section)) {
+    if (const Section *s = FindSection(section)) {
         for (const QString &line : s->lines) {
             const qsizetype eq = line.indexOf(u'=');
             if (eq >= 0)
@@ -134,59 +134,59 @@ QStringList IniDocument::keys(const QString &section) const
     return result;
 }
 
-QStringList IniDocument::sectionLines(const QString &section) const
+QStringList TIniDocument::SectionLines(const QString &section) const
 {
-    const Section *s = findSection(section);
+    const Section *s = FindSection(section);
     return s ? s->lines : QStringList();
 }
 
-bool IniDocument::valueExists(const QString &section, const QString &key) const
+bool TIniDocument::ValueExists(const QString &section, const QString &key) const
 {
-    const Section *s = findSection(section);
-    return s && findKey(*s, key) >= 0;
+    const Section *s = FindSection(section);
+    return s && FindKey(*s, key) >= 0;
 }
 
-QString IniDocument::readString(const QString &section, const QString &key, const QString &defaultValue) const
+QString TIniDocument::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const Section *s = findSection(section);
+    const Section *s = FindSection(section);
     if (!s)
         return defaultValue;
-    const qsizetype i = findKey(*s, key);
+    const qsizetype i = FindKey(*s, key);
     if (i < 0)
         return defaultValue;
     const QString &line = s->lines[i];
     return line.mid(line.indexOf(u'=') + 1);
 }
 
-void IniDocument::writeString(const QString &section, const QString &key, const QString &value)
+void TIniDocument::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    Section *s = findSection(section);
+    Section *s = FindSection(section);
     if (!s) {
-        m_sections.push_back(Section{section, {}});
-        s = &m_sections.back();
+        FSections.push_back(Section{section, {}});
+        s = &FSections.back();
     }
     const QString line = key + u'=' + value;
-    const qsizetype i = findKey(*s, key);
+    const qsizetype i = FindKey(*s, key);
     if (i >= 0)
         s->lines[i] = line;
     else
         s->lines.append(line);
 }
 
-void IniDocument::deleteKey(const QString &section, const QString &key)
+void TIniDocument::DeleteKey(const QString &section, const QString &key)
 {
-    if (Section *s = findSection(section)) {
-        const qsizetype i = findKey(*s, key);
+    if (Section *s = FindSection(section)) {
+        const qsizetype i = FindKey(*s, key);
         if (i >= 0)
             s->lines.removeAt(i);
     }
 }
 
-void IniDocument::eraseSection(const QString &section)
+void TIniDocument::EraseSection(const QString &section)
 {
-    for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
+    for (auto it = FSections.begin(); it != FSections.end(); ++it) {
         if (sameName(it->name, section)) {
-            m_sections.erase(it);
+            FSections.erase(it);
             return;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextFile.h"
+#include "platform/TextFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,44 +13,44 @@ namespace rtl {
 // An ini file held in memory: an ordered list of sections, each an ordered list
 // of "key=value" lines. Section names and keys match without regard to case; a
 // value is the text after the first "=" of its line.
-class IniDocument
+class TIniDocument
 {
 public:
-    IniDocument() = default;
+    TIniDocument() = default;
 
     // Reads the document from a file; a missing file gives an empty document.
     // The encoding of the file's byte-order mark is kept for writing back. On a
     // read or decode failure the document is left empty and the status says why.
-    LoadStatus load(const QString &path);
+    LoadStatus Load(const QString &path);
     // Reads the document from lines as found in a file.
-    void loadLines(const QStringList &lines);
-    void clear();
+    void LoadLines(const QStringList &lines);
+    void Clear();
 
     // UTF-8 with its byte-order mark unless the file read had UTF-16's.
-    TextEncoding encoding() const { return m_encoding; }
-    void setEncoding(TextEncoding encoding);
+    TextEncoding Encoding() const { return FEncoding; }
+    void SetEncoding(TextEncoding encoding);
 
     // The file's bytes: each section as "[name]", its lines and one empty line,
     // every line ending in LF, after the byte-order mark.
-    QByteArray toBytes() const;
+    QByteArray ToBytes() const;
     // Writes through QSaveFile; false with a reason on failure.
-    bool save(const QString &path, QString *error = nullptr) const;
+    bool Save(const QString &path, QString *error = nullptr) const;
 
-    bool isEmpty() const { return m_sections.empty(); }
-    QStringList sectionNames() const;
-    bool sectionExists(const QString &section) const;
+    bool IsEmpty() const { return FSections.empty(); }
+    QStringList SectionNames() const;
+    bool SectionExists(const QString &section) const;
     // Keys of the section's "key=value" lines, in order.
-    QStringList keys(const QString &section) const;
+    QStringList Keys(const QString &section) const;
     // The section's lines as stored.
-    QStringList sectionLines(const QString &section) const;
+    QStringList SectionLines(const QString &section) const;
 
-    bool valueExists(const QString &section, const QString &key) const;
-    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     // Replaces the key's line in place, or appends it to its section, or appends
     // the section to the document.
-    void writeString(const QString &section, const QString &key, const QString &value);
-    void deleteKey(const QString &section, const QString &key);
-    void eraseSection(const QString &section);
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void DeleteKey(const QString &section, const QString &key);
+    void EraseSection(const QString &section);
 
 private:
     struct Section {
@@ -58,12 +58,12 @@ private:
         QStringList lines;
     };
 
-    Section *findSection(const QString &name);
-    const Section *findSection(const QString &name) const;
-    static qsizetype findKey(const Section &section, const QString &key);
+    Section *FindSection(const QString &name);
+    const Section *FindSection(const QString &name) const;
+    static qsizetype FindKey(const Section &section, const QString &key);
 
-    std::vector<Section> m_sections;
-    TextEncoding m_encoding = TextEncoding::Utf8Bom;
+    std::vector<Section> FSections;
+    TextEncoding FEncoding = TextEncoding::Utf8Bom;
 };
 
 } // namespace rtl

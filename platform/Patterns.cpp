@@ -1,6 +1,6 @@
-#include "Patterns.h"
+#include "platform/Patterns.h"
 
-#include "FormatSettings.h"
+#include "platform/FormatSettings.h"
 
 #include <QVarLengthArray>
 
@@ -37,9 +37,9 @@ void numberSections(QStringView pattern, QStringView &first, std::optional<QStri
         second = pattern.mid(start);
 }
 
-NumberFormat::Section parseSection(QStringView section)
+TNumberFormat::Section parseSection(QStringView section)
 {
-    NumberFormat::Section s;
+    TNumberFormat::Section s;
     bool seenDigit = false;
     bool afterPoint = false;
     for (qsizetype i = 0; i < section.size(); ++i) {
@@ -81,7 +81,7 @@ NumberFormat::Section parseSection(QStringView section)
 class RoundedDecimal
 {
 public:
-    RoundedDecimal(double value, int decimals) : m_decimals(decimals)
+    RoundedDecimal(double value, int decimals) : FDecimals(decimals)
     {
         // "d.ddddddddddddddddde±x": exact, as printf's "%.17e".
         char text[48];
@@ -89,8 +89,8 @@ public:
                                            std::chars_format::scientific, 17);
         const char *p = text;
         for (; p != written.ptr && *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9' && m_count < kSignificant)
-                m_digits[m_count++] = *p;
+            if (*p >= '0' && *p <= '9' && FCount < Significant)
+                FDigits[FCount++] = *p;
         int exponent = 0;
         if (p != written.ptr) {
             const char *e = p + 1;
@@ -98,55 +98,55 @@ public:
                 ++e; // from_chars takes no plus sign
             std::from_chars(e, written.ptr, exponent);
         }
-        m_point = exponent + 1;
-        roundTo(m_point + decimals);
+        FPoint = exponent + 1;
+        roundTo(FPoint + decimals);
     }
 
-    int decimals() const { return m_decimals; }
-    int point() const { return m_point; }
+    int decimals() const { return FDecimals; }
+    int point() const { return FPoint; }
     // The digit at `position` from the first kept one; '0' outside them.
-    char digitAt(int position) const { return position >= 0 && position < m_count ? m_digits[position] : '0'; }
-    bool isZero() const { return std::all_of(m_digits, m_digits + m_count, [](char d) { return d == '0'; }); }
+    char digitAt(int position) const { return position >= 0 && position < FCount ? FDigits[position] : '0'; }
+    bool isZero() const { return std::all_of(FDigits, FDigits + FCount, [](char d) { return d == '0'; }); }
 
 private:
-    static constexpr int kSignificant = 18;
+    static constexpr int Significant = 18;
 
     // Keeps the first `keep` digits, rounding on the next one.
     void roundTo(int keep)
     {
-        if (keep >= m_count)
+        if (keep >= FCount)
             return;
         if (keep < 0) { // only zeros are kept
-            m_count = 0;
+            FCount = 0;
             return;
         }
-        const bool roundUp = m_digits[keep] >= '5';
-        m_count = keep;
+        const bool roundUp = FDigits[keep] >= '5';
+        FCount = keep;
         if (!roundUp)
             return;
-        for (int k = m_count - 1; k >= 0; --k) {
-            if (m_digits[k] != '9') {
-                ++m_digits[k];
+        for (int k = FCount - 1; k >= 0; --k) {
+            if (FDigits[k] != '9') {
+                ++FDigits[k];
                 return;
             }
-            m_digits[k] = '0';
+            FDigits[k] = '0';
         }
         // Carried out of every digit: a new leading 1.
-        std::copy_backward(m_digits, m_digits + m_count, m_digits + m_count + 1);
-        m_digits[0] = '1';
-        ++m_count;
-        ++m_point;
+        std::copy_backward(FDigits, FDigits + FCount, FDigits + FCount + 1);
+        FDigits[0] = '1';
+        ++FCount;
+        ++FPoint;
     }
 
-    char m_digits[kSignificant + 1];
-    int m_count = 0;
-    int m_point = 0;
-    int m_decimals;
+    char FDigits[Significant + 1];
+    int FCount = 0;
+    int FPoint = 0;
+    int FDecimals;
 };
 
-void renderNumber(QString &out, const NumberFormat::Section &s, const RoundedDecimal &number)
+void renderNumber(QString &out, const TNumberFormat::Section &s, const RoundedDecimal &number)
 {
-    const FormatSettings &fs = formatSettings();
+    const TFormatSettings &fs = FormatSettings();
     QVarLengthArray<QChar, 64> text;
     int first = 0; // leading zeros are not significant
     while (first < number.point() && number.digitAt(first) == '0')
@@ -174,17 +174,17 @@ void renderNumber(QString &out, const NumberFormat::Section &s, const RoundedDec
 
 } // namespace
 
-NumberFormat::NumberFormat(const QString &pattern)
+TNumberFormat::TNumberFormat(const QString &pattern)
 {
     QStringView first;
     std::optional<QStringView> second;
     numberSections(pattern, first, second);
-    m_positive = parseSection(first);
+    FPositive = parseSection(first);
     if (second && !second->isEmpty())
-        m_negative = parseSection(*second);
+        FNegative = parseSection(*second);
 }
 
-void NumberFormat::appendTo(QString &out, double value) const
+void TNumberFormat::AppendTo(QString &out, double value) const
 {
     if (std::isnan(value)) {
         out += u"NAN";
@@ -194,30 +194,30 @@ void NumberFormat::appendTo(QString &out, double value) const
         out += value > 0 ? QStringView(u"INF") : QStringView(u"-INF");
         return;
     }
-    RoundedDecimal digits(value, m_positive.maxDecimals);
+    RoundedDecimal digits(value, FPositive.maxDecimals);
     if (value >= 0 || digits.isZero()) {
-        renderNumber(out, m_positive, digits);
+        renderNumber(out, FPositive, digits);
         return;
     }
-    if (!m_negative) {
+    if (!FNegative) {
         out += u'-';
-        renderNumber(out, m_positive, digits);
+        renderNumber(out, FPositive, digits);
         return;
     }
-    if (m_negative->maxDecimals != m_positive.maxDecimals) {
-        digits = RoundedDecimal(value, m_negative->maxDecimals);
+    if (FNegative->maxDecimals != FPositive.maxDecimals) {
+        digits = RoundedDecimal(value, FNegative->maxDecimals);
         if (digits.isZero()) {
-            renderNumber(out, m_positive, digits);
+            renderNumber(out, FPositive, digits);
             return;
         }
     }
-    renderNumber(out, *m_negative, digits);
+    renderNumber(out, *FNegative, digits);
 }
 
 QString FormatFloat(const QString &pattern, double value)
 {
     QString out;
-    NumberFormat(pattern).appendTo(out, value);
+    TNumberFormat(pattern).AppendTo(out, value);
     return out;
 }
 
@@ -237,14 +237,14 @@ void appendPadded(QString &out, int value, int width)
 
 } // namespace
 
-DateTimeFormat::DateTimeFormat(const QString &pattern)
+TDateTimeFormat::TDateTimeFormat(const QString &pattern)
 {
     const qsizetype n = pattern.size();
     char16_t lastToken = 0;
     auto addText = [this](QStringView text) {
-        if (m_parts.empty() || m_parts.back().field != 0)
-            m_parts.push_back(Part{});
-        m_parts.back().text += text;
+        if (FParts.empty() || FParts.back().field != 0)
+            FParts.push_back(Part{});
+        FParts.back().text += text;
     };
     for (qsizetype i = 0; i < n;) {
         const QChar c = pattern[i];
@@ -257,7 +257,7 @@ DateTimeFormat::DateTimeFormat(const QString &pattern)
             continue;
         }
         if (c == u'/') {
-            m_parts.push_back(Part{u'/', 1, QString()});
+            FParts.push_back(Part{u'/', 1, QString()});
             ++i;
             continue;
         }
@@ -281,9 +281,9 @@ DateTimeFormat::DateTimeFormat(const QString &pattern)
         case u'N':
         case u'S':
         case u'Z':
-            m_parts.push_back(Part{token, count, QString()});
-            m_needsTime = m_needsTime || (token != u'D' && token != u'M' && token != u'Y');
-            m_needsDayOfWeek = m_needsDayOfWeek || (token == u'D' && count >= 3);
+            FParts.push_back(Part{token, count, QString()});
+            FNeedsTime = FNeedsTime || (token != u'D' && token != u'M' && token != u'Y');
+            FNeedsDayOfWeek = FNeedsDayOfWeek || (token == u'D' && count >= 3);
             break;
         default:
             addText(QStringView(pattern).mid(i, count));
@@ -294,16 +294,16 @@ DateTimeFormat::DateTimeFormat(const QString &pattern)
     }
 }
 
-void DateTimeFormat::appendTo(QString &out, TDate date) const
+void TDateTimeFormat::AppendTo(QString &out, TDate date) const
 {
-    const FormatSettings &fs = formatSettings();
+    const TFormatSettings &fs = FormatSettings();
     int year, month, day, hour = 0, minute = 0, second = 0, msec = 0;
     const bool validDate = TryDecodeDate(date, year, month, day);
-    if (m_needsTime)
+    if (FNeedsTime)
         DecodeTime(date, hour, minute, second, msec);
-    const int dow = validDate && m_needsDayOfWeek ? DayOfWeek(date) : 0;
+    const int dow = validDate && FNeedsDayOfWeek ? DayOfWeek(date) : 0;
 
-    for (const Part &part : m_parts) {
+    for (const Part &part : FParts) {
         const qsizetype count = part.count;
         switch (part.field) {
         case 0:
@@ -350,14 +350,14 @@ QString FormatDateTime(const QString &pattern, TDate date)
 {
     // Callers mostly repeat one pattern: it is read once while it does.
     thread_local QString lastPattern;
-    thread_local std::optional<DateTimeFormat> lastFormat;
+    thread_local std::optional<TDateTimeFormat> lastFormat;
     if (!lastFormat || lastPattern != pattern) {
         lastFormat.emplace(pattern);
         lastPattern = pattern;
     }
     QString out;
     out.reserve(pattern.size() + 8);
-    lastFormat->appendTo(out, date);
+    lastFormat->AppendTo(out, date);
     return out;
 }
 

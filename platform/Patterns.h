@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 #include <QString>
 
@@ -27,12 +27,12 @@ QString FormatDateTime(const QString &pattern, TDate date);
 
 // A number pattern of FormatFloat read once, for writing many values. The
 // separators are taken from the process-wide settings at each call.
-class NumberFormat
+class TNumberFormat
 {
 public:
-    explicit NumberFormat(const QString &pattern);
+    explicit TNumberFormat(const QString &pattern);
     // Appends what FormatFloat(pattern, value) returns.
-    void appendTo(QString &out, double value) const;
+    void AppendTo(QString &out, double value) const;
 
     struct Section {
         QString prefix;  // literal text before the digits
@@ -44,18 +44,18 @@ public:
     };
 
 private:
-    Section m_positive;
-    std::optional<Section> m_negative; // none: the positive one behind a "-"
+    Section FPositive;
+    std::optional<Section> FNegative; // none: the positive one behind a "-"
 };
 
 // A date pattern of FormatDateTime read once, for writing many dates. Names and
 // the date separator are taken from the process-wide settings at each call.
-class DateTimeFormat
+class TDateTimeFormat
 {
 public:
-    explicit DateTimeFormat(const QString &pattern);
+    explicit TDateTimeFormat(const QString &pattern);
     // Appends what FormatDateTime(pattern, date) returns.
-    void appendTo(QString &out, TDate date) const;
+    void AppendTo(QString &out, TDate date) const;
 
     struct Part {
         char16_t field = 0; // 0: literal text; '/': the date separator; else D M Y H N S Z
@@ -64,9 +64,9 @@ public:
     };
 
 private:
-    std::vector<Part> m_parts;
-    bool m_needsTime = false;      // an hour, minute, second or millisecond
-    bool m_needsDayOfWeek = false; // a day name
+    std::vector<Part> FParts;
+    bool FNeedsTime = false;      // an hour, minute, second or millisecond
+    bool FNeedsDayOfWeek = false; // a day name
 };
 
 } // namespace rtl

@@ -1,4 +1,4 @@
-#include "Splitting.h"
+#include "platform/Splitting.h"
 
 namespace rtl {
 

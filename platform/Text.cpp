@@ -1,7 +1,7 @@
-#include "Text.h"
+#include "platform/Text.h"
 
-#include "FormatSettings.h"
-#include "TextCodec.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextCodec.h"
 
 #include <charconv>
 #include <string>
@@ -127,58 +127,58 @@ namespace {
 class UpperCaseIndex
 {
 public:
-    explicit UpperCaseIndex(const QString &s) : m_upper(s.toUpper())
+    explicit UpperCaseIndex(const QString &s) : FUpper(s.toUpper())
     {
-        m_sameLength = m_upper.size() == s.size();
-        if (m_sameLength)
+        FSameLength = FUpper.size() == s.size();
+        if (FSameLength)
             return;
-        m_upper.clear();
-        m_sourceAt.reserve(s.size() * 2 + 1);
+        FUpper.clear();
+        FSourceAt.reserve(s.size() * 2 + 1);
         for (qsizetype i = 0; i < s.size();) {
             const qsizetype len = (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
             const QString piece = s.mid(i, len).toUpper();
             // Each unit of the upper text records the original character it
             // came from; -1 marks a unit inside a character's mapping.
             for (qsizetype k = 0; k < piece.size(); ++k)
-                m_sourceAt.push_back(k == 0 ? i : -1);
-            m_upper += piece;
+                FSourceAt.push_back(k == 0 ? i : -1);
+            FUpper += piece;
             i += len;
         }
-        m_sourceAt.push_back(s.size());
+        FSourceAt.push_back(s.size());
     }
 
     // Next match at or after original position `from`; returns the original
     // start and sets the original length, or -1.
     qsizetype find(const QString &upperFind, qsizetype from, qsizetype &sourceLength) const
     {
-        if (m_sameLength) {
-            const qsizetype p = m_upper.indexOf(upperFind, from);
+        if (FSameLength) {
+            const qsizetype p = FUpper.indexOf(upperFind, from);
             sourceLength = upperFind.size();
             return p;
         }
         // Calls come with growing `from`, so the scan resumes where it stopped.
-        qsizetype u = m_cursor;
-        while (u < qsizetype(m_sourceAt.size()) && (m_sourceAt[u] < 0 || m_sourceAt[u] < from))
+        qsizetype u = FCursor;
+        while (u < qsizetype(FSourceAt.size()) && (FSourceAt[u] < 0 || FSourceAt[u] < from))
             ++u;
-        m_cursor = u;
+        FCursor = u;
         while (true) {
-            const qsizetype p = m_upper.indexOf(upperFind, u);
+            const qsizetype p = FUpper.indexOf(upperFind, u);
             if (p < 0)
                 return -1;
             const qsizetype end = p + upperFind.size();
-            if (m_sourceAt[p] >= 0 && m_sourceAt[end] >= 0) {
-                sourceLength = m_sourceAt[end] - m_sourceAt[p];
-                return m_sourceAt[p];
+            if (FSourceAt[p] >= 0 && FSourceAt[end] >= 0) {
+                sourceLength = FSourceAt[end] - FSourceAt[p];
+                return FSourceAt[p];
             }
             u = p + 1;
         }
     }
 
 private:
-    QString m_upper;
-    bool m_sameLength = true;
-    std::vector<qsizetype> m_sourceAt;
-    mutable qsizetype m_cursor = 0;
+    QString FUpper;
+    bool FSameLength = true;
+    std::vector<qsizetype> FSourceAt;
+    mutable qsizetype FCursor = 0;
 };
 
 } // namespace
@@ -307,7 +307,7 @@ bool TryStrToInt(const QString &s, int &value)
 
 bool TryStrToFloat(const QString &s, double &value)
 {
-    const QChar decimal = formatSettings().DecimalSeparator;
+    const QChar decimal = FormatSettings().DecimalSeparator;
     qsizetype b = 0, e = s.size();
     while (b < e && s[b] == u' ')
         ++b;

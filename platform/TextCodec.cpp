@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QHash>
 #include <QMutex>
@@ -293,12 +293,12 @@ char *copyAscii(QStringView text, char *out)
 
 } // namespace
 
-SingleByteEncoder::SingleByteEncoder(int codePage)
-    : m_fromUnicode(singleByteTable(singleByteCodePage(codePage)).fromUnicode.data())
+TSingleByteEncoder::TSingleByteEncoder(int codePage)
+    : FFromUnicode(singleByteTable(singleByteCodePage(codePage)).fromUnicode.data())
 {
 }
 
-char *SingleByteEncoder::encode(QStringView text, char *out) const
+char *TSingleByteEncoder::Encode(QStringView text, char *out) const
 {
     // Every code page here writes ASCII as itself; most text is nothing else.
     if (IsAscii(text))
@@ -310,7 +310,7 @@ char *SingleByteEncoder::encode(QStringView text, char *out) const
         // A surrogate pair is one character and becomes one "?".
         if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
             ++p;
-        *out++ = char(m_fromUnicode[c]);
+        *out++ = char(FFromUnicode[c]);
     }
     return out;
 }
@@ -327,7 +327,7 @@ int AnsiCodePage()
     return CodePageForLocale(QLocale::system());
 }
 
-void setAnsiCodePage(int codePage)
+void SetAnsiCodePage(int codePage)
 {
     ansiOverride() = codePage;
 }
@@ -410,7 +410,7 @@ QByteArray EncodeAnsi(const QString &text, int codePage)
     if (hasMultiByteCodec(codePage))
         return encodeMultiByte(text, codePage);
     QByteArray out(text.size(), Qt::Uninitialized);
-    const char *end = SingleByteEncoder(codePage).encode(text, out.data());
+    const char *end = TSingleByteEncoder(codePage).Encode(text, out.data());
     out.truncate(end - out.constData());
     return out;
 }

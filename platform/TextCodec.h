@@ -14,7 +14,7 @@ int CodePageForLanguage(QLocale::Language language);
 // script where a language is written in both.
 int CodePageForLocale(const QLocale &locale);
 int AnsiCodePage();             // of QLocale::system(), unless set
-void setAnsiCodePage(int codePage); // 0: back to the system's
+void SetAnsiCodePage(int codePage); // 0: back to the system's
 
 // Strict decoding: nullopt when the bytes are not valid in that encoding.
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes);
@@ -24,21 +24,21 @@ QString DecodeAnsi(QByteArrayView bytes, int codePage);
 // A character the code page cannot hold is written as "?".
 QByteArray EncodeAnsi(const QString &text, int codePage);
 // Whether `codePage` (0: AnsiCodePage()) is written through a multi-byte
-// converter; every other code page encodes with SingleByteEncoder.
+// converter; every other code page encodes with TSingleByteEncoder.
 bool IsMultiByteCodePage(int codePage);
 
 // Encodes into a single-byte code page exactly as EncodeAnsi, but into memory
 // the caller provides, so a long run of texts needs no allocation per text.
 // `codePage` 0 means AnsiCodePage(); an unknown or multi-byte one encodes as 1252.
-class SingleByteEncoder
+class TSingleByteEncoder
 {
 public:
-    explicit SingleByteEncoder(int codePage);
+    explicit TSingleByteEncoder(int codePage);
     // Writes at most text.size() bytes from `out` on; returns the end of what it wrote.
-    char *encode(QStringView text, char *out) const;
+    char *Encode(QStringView text, char *out) const;
 
 private:
-    const uchar *m_fromUnicode;
+    const uchar *FFromUnicode;
 };
 
 // Whether no byte, or no UTF-16 unit, is above 0x7F.

@@ -1,6 +1,6 @@
-#include "TextFile.h"
+#include "platform/TextFile.h"
 
-#include "TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -82,7 +82,7 @@ qsizetype endOfLastCompleteLine(QByteArrayView bytes, qsizetype from)
 class LineBlockReader
 {
 public:
-    explicit LineBlockReader(QFile &file) : m_file(file) {}
+    explicit LineBlockReader(QFile &file) : FFile(file) {}
 
     // The next block; false at the end of the file or on a read error.
     bool next(QByteArrayView &block)
@@ -92,46 +92,46 @@ public:
         // searched then, and the last old one, a CR an LF may follow.
         qsizetype searchFrom = 0;
         while (true) {
-            if (m_end == m_buffer.size())
-                m_buffer.resize(std::max(ReadBlockSize, 2 * m_buffer.size()));
-            const qint64 n = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (FEnd == FBuffer.size())
+                FBuffer.resize(std::max(ReadBlockSize, 2 * FBuffer.size()));
+            const qint64 n = FFile.read(FBuffer.data() + FEnd, FBuffer.size() - FEnd);
             if (n < 0) {
-                m_failed = true;
+                FFailed = true;
                 return false;
             }
-            m_end += n;
-            const QByteArrayView bytes(m_buffer.constData(), m_end);
+            FEnd += n;
+            const QByteArrayView bytes(FBuffer.constData(), FEnd);
             const bool atEnd = n == 0;
-            const qsizetype cut = atEnd ? m_end : endOfLastCompleteLine(bytes, searchFrom);
+            const qsizetype cut = atEnd ? FEnd : endOfLastCompleteLine(bytes, searchFrom);
             if (cut > 0) {
                 block = bytes.first(cut);
-                m_begin = cut;
+                FBegin = cut;
                 return true;
             }
             if (atEnd)
                 return false;
-            searchFrom = m_end - 1;
+            searchFrom = FEnd - 1;
         }
     }
 
-    bool failed() const { return m_failed || m_file.error() != QFileDevice::NoError; }
+    bool failed() const { return FFailed || FFile.error() != QFileDevice::NoError; }
 
 private:
     // Moves the bytes after the last block to the front of the buffer.
     void keepPending()
     {
-        if (m_begin == 0)
+        if (FBegin == 0)
             return;
-        std::memmove(m_buffer.data(), m_buffer.constData() + m_begin, size_t(m_end - m_begin));
-        m_end -= m_begin;
-        m_begin = 0;
+        std::memmove(FBuffer.data(), FBuffer.constData() + FBegin, size_t(FEnd - FBegin));
+        FEnd -= FBegin;
+        FBegin = 0;
     }
 
-    QFile &m_file;
-    QByteArray m_buffer;
-    qsizetype m_begin = 0; // the bytes [m_begin, m_end) are read but not handed out
-    qsizetype m_end = 0;
-    bool m_failed = false;
+    QFile &FFile;
+    QByteArray FBuffer;
+    qsizetype FBegin = 0; // the bytes [FBegin, FEnd) are read but not handed out
+    qsizetype FEnd = 0;
+    bool FFailed = false;
 };
 
 LoadStatus openForReading(QFile &file)
@@ -356,11 +356,11 @@ QByteArray encodeAnsiLines(const QStringList &lines, int codePage)
 {
     if (!IsMultiByteCodePage(codePage)) {
         // One byte per unit at most: encode each line straight into place.
-        const SingleByteEncoder encoder(codePage);
+        const TSingleByteEncoder encoder(codePage);
         QByteArray out(joinedSize(lines), Qt::Uninitialized);
         char *o = out.data();
         for (const QString &line : lines) {
-            o = encoder.encode(line, o);
+            o = encoder.Encode(line, o);
             *o++ = '\n';
         }
         out.truncate(o - out.constData());
@@ -415,6 +415,22 @@ bool SaveLines(const QString &path, const QStringList &lines, TextEncoding encod
                int codePage)
 {
     return SaveBytes(path, EncodeLines(lines, encoding, codePage), error);
+}
+
+TStatementLines LoadStatementLines(const QString &path)
+{
+    TStatementLines result;
+    result.Status = LoadLines(path, result.Lines);
+    if (result.Status != LoadStatus::DecodeError)
+        return result;
+    result.Ansi = true;
+    if (LoadLinesAnsi(path, result.Lines, AnsiCodePage()) != LoadStatus::Ok) {
+        result.Lines.clear();
+        result.Status = LoadStatus::AnsiFailed;
+        return result;
+    }
+    result.Status = LoadStatus::Ok;
+    return result;
 }
 
 } // namespace rtl

@@ -12,6 +12,7 @@ enum class LoadStatus {
     NotFound,    // the file does not exist
     ReadError,   // it exists but cannot be read
     DecodeError, // read, but the bytes are not valid in the detected encoding
+    AnsiFailed,  // not valid in the detected encoding, and the ANSI re-read failed
 };
 
 // Splits text into lines at CR LF, LF or CR; no empty last line after a final break.
@@ -22,6 +23,16 @@ QStringList SplitLines(const QString &text);
 LoadStatus LoadLines(const QString &path, QStringList &lines, TextEncoding *detected = nullptr);
 // Reads a file as lines in a Windows code page (never a decode error).
 LoadStatus LoadLinesAnsi(const QString &path, QStringList &lines, int codePage);
+
+// A statement file read into lines, and how the reading went.
+struct TStatementLines {
+    LoadStatus Status = LoadStatus::Ok; // never DecodeError: that leads to the ANSI re-read
+    bool Ansi = false;                  // decoded in the ANSI code page
+    QStringList Lines;                  // empty unless Status is Ok
+};
+// The one road for statement files: strict decoding by byte-order mark or
+// UTF-8; only when that meets invalid bytes, once more in the ANSI code page.
+TStatementLines LoadStatementLines(const QString &path);
 
 // The bytes of lines as saved: one LF after every line.
 QByteArray EncodeLines(const QStringList &lines, TextEncoding encoding, int codePage = 0);

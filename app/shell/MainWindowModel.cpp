@@ -1,11 +1,11 @@
 #include "app/shell/MainWindowModel.h"
 
 #include "app/shell/Storage.h"
-#include "core/DateHelper.h"
-#include "core/ParserHelper.h"
-#include "core/QIFFileAssembly.h"
-#include "core/QIFParser.h"
-#include "core/utils_cmd.h"
+#include "core/recognition/DateHelper.h"
+#include "core/importing/ParserHelper.h"
+#include "core/qif/QIFFileAssembly.h"
+#include "core/qif/QIFParser.h"
+#include "core/utils/utils_cmd.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -224,17 +224,15 @@ void TMainWindowModel::LoadSelectedFile(const QString &aFileName)
 
 void TMainWindowModel::LoadFile(const QString &aFileName)
 {
-    QStringList lines;
     if (!QFileInfo::exists(aFileName))
         MesBox(RenameFileMessage, 0);
-    rtl::LoadStatus status = rtl::LoadLines(aFileName, lines);
-    if (status == rtl::LoadStatus::DecodeError)
-        status = rtl::LoadLinesAnsi(aFileName, lines, 0);
+    rtl::TStatementLines read = rtl::LoadStatementLines(aFileName);
     // A missing file was reported above and is imported as no lines.
-    if (status != rtl::LoadStatus::Ok && status != rtl::LoadStatus::NotFound) {
+    if (read.Status != rtl::LoadStatus::Ok && read.Status != rtl::LoadStatus::NotFound) {
         MesBox(CouldNotLoadMessage + aFileName, 0);
         return;
     }
+    QStringList &lines = read.Lines;
     emit sourceLinesChanged(lines);
     CompleteLoad(ImportWithConfirmedDateOrder(lines, aFileName));
 }

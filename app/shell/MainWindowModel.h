@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/Desktop.h"
-#include "core/ParsedTransaction.h"
+#include "core/model/ParsedTransaction.h"
 
 #include <QObject>
 #include <QSet>

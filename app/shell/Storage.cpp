@@ -104,7 +104,7 @@ QString FloatToText(double value)
             exponent.remove(0, 1);
         text = text.left(e) + u'E' + (negative ? QStringLiteral("-") : QString()) + exponent;
     }
-    text.replace(u'.', rtl::formatSettings().DecimalSeparator);
+    text.replace(u'.', rtl::FormatSettings().DecimalSeparator);
     return text;
 }
 
@@ -113,12 +113,12 @@ QString DateToText(TDate value)
     int year = 0, month = 0, day = 0;
     if (!rtl::TryDecodeDate(value, year, month, day))
         return QString();
-    return QLocale::c().toString(QDate(year, month, day), rtl::formatSettings().ShortDateFormat);
+    return QLocale::c().toString(QDate(year, month, day), rtl::FormatSettings().ShortDateFormat);
 }
 
 bool TryTextToDate(const QString &text, TDate &value)
 {
-    const QString format = rtl::formatSettings().ShortDateFormat;
+    const QString format = rtl::FormatSettings().ShortDateFormat;
     QDate date = QLocale::c().toDate(rtl::Trim(text), format);
     if (!date.isValid())
         return false;
@@ -193,8 +193,8 @@ void TStorage::Reload()
 
 void TStorage::LoadDocument()
 {
-    auto loaded = std::make_unique<rtl::IniDocument>();
-    const rtl::LoadStatus status = loaded->load(FIniFileName);
+    auto loaded = std::make_unique<rtl::TIniDocument>();
+    const rtl::LoadStatus status = loaded->Load(FIniFileName);
     if (status != rtl::LoadStatus::Ok) {
         // The store goes on with what it holds (nothing, at binding) and
         // leaves the file alone from now on.
@@ -209,20 +209,20 @@ void TStorage::LoadDocument()
     FIni = std::move(loaded);
     FKeptOffDisk = false;
     // A file that is not there yet counts as changed, so it gets created.
-    FBytesOnDisk = QFileInfo::exists(FIniFileName) ? FIni->toBytes() : QByteArray();
+    FBytesOnDisk = QFileInfo::exists(FIniFileName) ? FIni->ToBytes() : QByteArray();
 }
 
 QString TStorage::ReadString(const QString &key, const QString &value) const
 {
-    return FIni ? FIni->readString(MainSection, key, value) : value;
+    return FIni ? FIni->ReadString(MainSection, key, value) : value;
 }
 
 int TStorage::ReadInteger(const QString &key, int value) const
 {
-    if (!FIni || !FIni->valueExists(MainSection, key))
+    if (!FIni || !FIni->ValueExists(MainSection, key))
         return value;
     int number = 0;
-    return TryIntegerText(FIni->readString(MainSection, key, QString()), number) ? number : value;
+    return TryIntegerText(FIni->ReadString(MainSection, key, QString()), number) ? number : value;
 }
 
 bool TStorage::ReadBoolean(const QString &key, bool value) const
@@ -232,23 +232,23 @@ bool TStorage::ReadBoolean(const QString &key, bool value) const
 
 double TStorage::ReadFloat(const QString &key, double value) const
 {
-    if (!FIni || !FIni->valueExists(MainSection, key))
+    if (!FIni || !FIni->ValueExists(MainSection, key))
         return value;
     double number = 0;
-    return rtl::TryStrToFloat(FIni->readString(MainSection, key, QString()), number) ? number : value;
+    return rtl::TryStrToFloat(FIni->ReadString(MainSection, key, QString()), number) ? number : value;
 }
 
 TDate TStorage::ReadDate(const QString &key, TDate value) const
 {
-    if (!FIni || !FIni->valueExists(MainSection, key))
+    if (!FIni || !FIni->ValueExists(MainSection, key))
         return value;
     TDate date = 0;
-    return TryTextToDate(FIni->readString(MainSection, key, QString()), date) ? date : value;
+    return TryTextToDate(FIni->ReadString(MainSection, key, QString()), date) ? date : value;
 }
 
 void TStorage::SetValue(const QString &section, const QString &key, const QString &value)
 {
-    FIni->writeString(OneLine(section), OneLine(key), OneLine(value));
+    FIni->WriteString(OneLine(section), OneLine(key), OneLine(value));
 }
 
 void TStorage::WriteString(const QString &key, const QString &value)
@@ -283,13 +283,13 @@ void TStorage::DeleteValue(const QString &key)
 {
     if (!FIni)
         return;
-    FIni->deleteKey(MainSection, key);
+    FIni->DeleteKey(MainSection, key);
     Flush();
 }
 
 bool TStorage::ValueStored(const QString &key) const
 {
-    return FIni && FIni->valueExists(MainSection, key);
+    return FIni && FIni->ValueExists(MainSection, key);
 }
 
 void TStorage::WriteStringList(const QString &key, const QStringList &value)
@@ -297,11 +297,11 @@ void TStorage::WriteStringList(const QString &key, const QStringList &value)
     if (!FIni)
         return;
     if (value.isEmpty())
-        FIni->deleteKey(MainSection, key);
+        FIni->DeleteKey(MainSection, key);
     else
         SetValue(MainSection, key, QString::number(value.size()));
     const QString section = ListSection(OneLine(key));
-    FIni->eraseSection(section);
+    FIni->EraseSection(section);
     for (qsizetype i = 0; i < value.size(); ++i)
         SetValue(section, QString::number(i), value[i]);
     Flush();
@@ -315,18 +315,18 @@ void TStorage::ReadStringList(const QString &key, QStringList &value) const
     const int count = ReadInteger(key, 0);
     const QString section = ListSection(key);
     for (int i = 0; i < count; ++i)
-        value.append(FIni->readString(section, QString::number(i), QString()));
+        value.append(FIni->ReadString(section, QString::number(i), QString()));
 }
 
 void TStorage::Flush()
 {
     if (!FIni || FKeptOffDisk)
         return;
-    const QByteArray bytes = FIni->toBytes();
+    const QByteArray bytes = FIni->ToBytes();
     if (FWriteMode == TWriteMode::ChangesOnly && bytes == FBytesOnDisk && QFileInfo::exists(FIniFileName))
         return;
     QString error;
-    if (!FIni->save(FIniFileName, &error)) {
+    if (!FIni->Save(FIniFileName, &error)) {
         TellProblem(QStringLiteral("Settings cannot be saved to %1: %2. "
                                    "Your choices are kept until the program closes.")
                         .arg(FIniFileName, error));
@@ -398,13 +398,13 @@ void InitStorage(const QString &appName)
 
 namespace SettingsHelperUnit {
 
-void initialize()
+void Initialize()
 {
     ApplicationStore.reset();
     HeldmarkStore.reset();
 }
 
-void finalize()
+void Finalize()
 {
     if (ApplicationStore) {
         ApplicationStore->Flush();

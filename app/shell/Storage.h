@@ -69,7 +69,7 @@ private:
 
     TWriteMode FWriteMode;
     QString FIniFileName;
-    std::unique_ptr<rtl::IniDocument> FIni;
+    std::unique_ptr<rtl::TIniDocument> FIni;
     bool FKeptOffDisk = false;   // the file failed to load: never written over
     bool FProblemTold = false;
     QByteArray FBytesOnDisk;     // ChangesOnly: the document as last loaded or written
@@ -99,6 +99,6 @@ void SetStorageProblemNotifier(std::function<void(const QString &)> notifier);
 // Start and end of the settings unit: at the end both stores are written back
 // and freed, the application's first; the base folder and notifier are reset.
 namespace SettingsHelperUnit {
-void initialize();
-void finalize();
+void Initialize();
+void Finalize();
 } // namespace SettingsHelperUnit

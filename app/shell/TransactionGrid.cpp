@@ -1,6 +1,6 @@
 #include "app/shell/TransactionGrid.h"
 
-#include "core/ParsedTransactionColumnNames.h"
+#include "core/view/ParsedTransactionColumnNames.h"
 #include "platform/Patterns.h"
 
 #include <array>
@@ -10,35 +10,35 @@ namespace {
 // Logical pixels per unit of a column's width attribute.
 constexpr int PixelsPerWidthUnit = 13;
 
-const rtl::DateTimeFormat &DatePattern()
+const rtl::TDateTimeFormat &DatePattern()
 {
-    static const rtl::DateTimeFormat pattern(QStringLiteral("YYYY\"-\"MMM\"-\"DD"));
+    static const rtl::TDateTimeFormat pattern(QStringLiteral("YYYY\"-\"MMM\"-\"DD"));
     return pattern;
 }
 
-const rtl::NumberFormat &MoneyPattern()
+const rtl::TNumberFormat &MoneyPattern()
 {
-    static const rtl::NumberFormat pattern(QStringLiteral(",0.00;-,0.00"));
+    static const rtl::TNumberFormat pattern(QStringLiteral(",0.00;-,0.00"));
     return pattern;
 }
 
-const rtl::NumberFormat &SixDecimalPattern()
+const rtl::TNumberFormat &SixDecimalPattern()
 {
-    static const rtl::NumberFormat pattern(QStringLiteral(",0.000000;-,0.000000"));
+    static const rtl::TNumberFormat pattern(QStringLiteral(",0.000000;-,0.000000"));
     return pattern;
 }
 
 QString FormatDate(TDate date)
 {
     QString text;
-    DatePattern().appendTo(text, date);
+    DatePattern().AppendTo(text, date);
     return text;
 }
 
 QString FormatMoney(double value)
 {
     QString text;
-    MoneyPattern().appendTo(text, value);
+    MoneyPattern().AppendTo(text, value);
     return text;
 }
 
@@ -50,7 +50,7 @@ QString FormatMoneyOrEmpty(double value)
 QString FormatSixDecimals(double value)
 {
     QString text;
-    SixDecimalPattern().appendTo(text, value);
+    SixDecimalPattern().AppendTo(text, value);
     return text;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParsedTransaction.h"
+#include "core/model/ParsedTransaction.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,8 +7,8 @@
 #include "app/shell/Version.h"
 #include "app/shell/WindowSettings.h"
 #include "app/ui/AccountMappingPanel.h"
-#include "core/DateHelper.h"
-#include "core/QIFParser.h"
+#include "core/recognition/DateHelper.h"
+#include "core/qif/QIFParser.h"
 #include "platform/DateTime.h"
 
 #include <QCheckBox>

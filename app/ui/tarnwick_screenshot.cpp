@@ -24,8 +24,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QTemporaryDir settings;
-    UnitLifecycle::initializeCoreUnits();
-    SettingsHelperUnit::initialize();
+    UnitLifecycle::InitializeCoreUnits();
+    SettingsHelperUnit::Initialize();
     SetStorageBaseFolder(settings.path());
     int result = 0;
     {
@@ -44,7 +44,7 @@ int main(int argc, char **argv)
             result = 1;
         }
     }
-    SettingsHelperUnit::finalize();
-    UnitLifecycle::finalizeCoreUnits();
+    SettingsHelperUnit::Finalize();
+    UnitLifecycle::FinalizeCoreUnits();
     return result;
 }

@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -108,16 +108,16 @@ TEST(DateTime, ValuesOutsideTheCalendarDecodeSafely)
         EXPECT_EQ(m, 0);
         EXPECT_EQ(d, 0);
         EXPECT_EQ(DayOfWeek(v), 0);
-        EXPECT_FALSE(toQDateTime(v).isValid());
+        EXPECT_FALSE(ToQDateTime(v).isValid());
     }
 }
 
 TEST(DateTime, QDateTimeRoundTrip)
 {
     const QDateTime dt(QDate(2024, 3, 15), QTime(13, 45, 30, 250));
-    const TDate d = fromQDateTime(dt);
+    const TDate d = FromQDateTime(dt);
     EXPECT_DOUBLE_EQ(d, EncodeDateTime(2024, 3, 15, 13, 45, 30, 250));
-    EXPECT_EQ(toQDateTime(d), dt);
+    EXPECT_EQ(ToQDateTime(d), dt);
 }
 
 class DateTimeClock : public testing::Test
@@ -125,28 +125,28 @@ class DateTimeClock : public testing::Test
 protected:
     void TearDown() override
     {
-        setClock({});
-        setTickCounter({});
-        setUtcOffsetProvider({});
+        SetClock({});
+        SetTickCounter({});
+        SetUtcOffsetProvider({});
     }
 };
 
 TEST_F(DateTimeClock, PinnedClockCounterAndZone)
 {
-    setClock([] { return QDateTime(QDate(2019, 7, 4), QTime(18, 30)); });
+    SetClock([] { return QDateTime(QDate(2019, 7, 4), QTime(18, 30)); });
     EXPECT_DOUBLE_EQ(Now(), EncodeDateTime(2019, 7, 4, 18, 30, 0, 0));
     EXPECT_EQ(Today(), EncodeDate(2019, 7, 4));
     EXPECT_EQ(CurrentYear(), 2019);
 
-    setTickCounter([] { return quint32(0xFFFFFFFFu); });
+    SetTickCounter([] { return quint32(0xFFFFFFFFu); });
     EXPECT_EQ(GetTickCount(), 0xFFFFFFFFu);
-    setUtcOffsetProvider([] { return -210; });
+    SetUtcOffsetProvider([] { return -210; });
     EXPECT_EQ(UtcOffsetMinutes(), -210);
 
-    setClock({});
+    SetClock({});
     const int year = CurrentYear();
     EXPECT_EQ(year, QDate::currentDate().year());
-    setUtcOffsetProvider({});
+    SetUtcOffsetProvider({});
     EXPECT_EQ(UtcOffsetMinutes(), QDateTime::currentDateTime().offsetFromUtc() / 60);
 }
 
@@ -162,9 +162,9 @@ TEST_F(DateTimeClock, SystemClockAgreesWithLocalTime)
             qputenv("TZ", zone);
         // A new thread starts without a kept offset, so the zone just set counts.
         std::thread([] {
-            const TDate before = fromQDateTime(QDateTime::currentDateTime());
+            const TDate before = FromQDateTime(QDateTime::currentDateTime());
             const TDate now = Now();
-            const TDate after = fromQDateTime(QDateTime::currentDateTime());
+            const TDate after = FromQDateTime(QDateTime::currentDateTime());
             EXPECT_LE(before, now);
             EXPECT_LE(now, after);
             EXPECT_EQ(UtcOffsetMinutes(), QDateTime::currentDateTime().offsetFromUtc() / 60);

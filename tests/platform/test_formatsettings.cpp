@@ -1,5 +1,5 @@
-#include "FormatSettings.h"
-#include "PlatformTestSupport.h"
+#include "platform/FormatSettings.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 
 using namespace rtl;
 
-TEST(FormatSettings, EnglishValues)
+TEST(TFormatSettings, EnglishValues)
 {
     for (const char *name : {"C", "en_US"}) {
         SCOPED_TRACE(name);
-        loadFormatSettings(QLocale(QString::fromLatin1(name)));
-        const FormatSettings &fs = formatSettings();
+        LoadFormatSettings(QLocale(QString::fromLatin1(name)));
+        const TFormatSettings &fs = FormatSettings();
         EXPECT_EQ(fs.DecimalSeparator, u'.');
         EXPECT_EQ(fs.ThousandSeparator, u',');
         EXPECT_EQ(fs.DateSeparator, u'/');
@@ -26,11 +26,11 @@ TEST(FormatSettings, EnglishValues)
     }
 }
 
-TEST(FormatSettings, GermanLocale)
+TEST(TFormatSettings, GermanLocale)
 {
     const QLocale de(QStringLiteral("de_DE"));
-    loadFormatSettings(de);
-    const FormatSettings &fs = formatSettings();
+    LoadFormatSettings(de);
+    const TFormatSettings &fs = FormatSettings();
     EXPECT_EQ(fs.DecimalSeparator, u',');
     EXPECT_EQ(fs.ThousandSeparator, u'.');
     EXPECT_EQ(fs.DateSeparator, u'.');
@@ -40,18 +40,18 @@ TEST(FormatSettings, GermanLocale)
     EXPECT_EQ(fs.LongMonthNames[2], QString::fromUtf16(u"M\u00e4rz"));
 }
 
-TEST(FormatSettings, ScopedSettingRestoresOnEveryExit)
+TEST(TFormatSettings, ScopedSettingRestoresOnEveryExit)
 {
-    formatSettings().DecimalSeparator = u'.';
+    FormatSettings().DecimalSeparator = u'.';
     {
-        ScopedSetting<QChar> s(formatSettings().DecimalSeparator, u',');
-        EXPECT_EQ(formatSettings().DecimalSeparator, u',');
+        TScopedSetting<QChar> s(FormatSettings().DecimalSeparator, u',');
+        EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
     }
-    EXPECT_EQ(formatSettings().DecimalSeparator, u'.');
+    EXPECT_EQ(FormatSettings().DecimalSeparator, u'.');
     try {
-        ScopedSetting<QChar> s(formatSettings().DateSeparator, u'-');
+        TScopedSetting<QChar> s(FormatSettings().DateSeparator, u'-');
         throw std::runtime_error("x");
     } catch (const std::runtime_error &) {
     }
-    EXPECT_NE(formatSettings().DateSeparator, u'-');
+    EXPECT_NE(FormatSettings().DateSeparator, u'-');
 }

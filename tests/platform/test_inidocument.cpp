@@ -1,6 +1,6 @@
-#include "IniDocument.h"
-#include "PlatformTestSupport.h"
-#include "TestEnvironment.h"
+#include "platform/IniDocument.h"
+#include "tests/support/Printers.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,20 +28,20 @@ const QByteArray Bom("\xEF\xBB\xBF");
 
 } // namespace
 
-TEST(IniDocument, ReadsAHandEditedFileAndWritesItBackClean)
+TEST(TIniDocument, ReadsAHandEditedFileAndWritesItBackClean)
 {
-    IniDocument ini;
-    ASSERT_EQ(ini.load(TestSupport::fixturePath(QStringLiteral("platform_settings.ini"))), LoadStatus::Ok);
-    EXPECT_EQ(ini.encoding(), TextEncoding::Utf8Bom);
-    EXPECT_EQ(ini.sectionNames(), (QStringList{"main", "main_recent"}));
-    EXPECT_EQ(ini.readString("main", "loadpath", "-"), QStringLiteral("/home/u/in"));
-    EXPECT_EQ(ini.readString("MAIN", "LOADPATH", "-"), QStringLiteral("/home/u/in"));
-    EXPECT_EQ(ini.readString("main", "formula", "-"), QStringLiteral("a=b=c"));
-    EXPECT_EQ(ini.readString("main", "stray", "-"), QStringLiteral("-"));
-    EXPECT_EQ(ini.readString("main", "not a pair", "-"), QStringLiteral("-"));
-    EXPECT_EQ(ini.readString("nosection", "loadpath", "-"), QStringLiteral("-"));
-    EXPECT_EQ(ini.keys("main"), (QStringList{"loadpath", "FileTarget", "formula"}));
-    EXPECT_EQ(ini.toBytes(), Bom + QByteArray("[main]\n"
+    TIniDocument ini;
+    ASSERT_EQ(ini.Load(TestSupport::fixturePath(QStringLiteral("platform_settings.ini"))), LoadStatus::Ok);
+    EXPECT_EQ(ini.Encoding(), TextEncoding::Utf8Bom);
+    EXPECT_EQ(ini.SectionNames(), (QStringList{"main", "main_recent"}));
+    EXPECT_EQ(ini.ReadString("main", "loadpath", "-"), QStringLiteral("/home/u/in"));
+    EXPECT_EQ(ini.ReadString("MAIN", "LOADPATH", "-"), QStringLiteral("/home/u/in"));
+    EXPECT_EQ(ini.ReadString("main", "formula", "-"), QStringLiteral("a=b=c"));
+    EXPECT_EQ(ini.ReadString("main", "stray", "-"), QStringLiteral("-"));
+    EXPECT_EQ(ini.ReadString("main", "not a pair", "-"), QStringLiteral("-"));
+    EXPECT_EQ(ini.ReadString("nosection", "loadpath", "-"), QStringLiteral("-"));
+    EXPECT_EQ(ini.Keys("main"), (QStringList{"loadpath", "FileTarget", "formula"}));
+    EXPECT_EQ(ini.ToBytes(), Bom + QByteArray("[main]\n"
                                              "loadpath=/home/u/in\n"
                                              "FileTarget=3\n"
                                              "not a pair\n"
@@ -52,43 +52,43 @@ TEST(IniDocument, ReadsAHandEditedFileAndWritesItBackClean)
                                              "\n"));
 }
 
-TEST(IniDocument, WritesReplaceInPlaceOrAppend)
+TEST(TIniDocument, WritesReplaceInPlaceOrAppend)
 {
-    IniDocument ini;
-    ini.writeString("main", "loadpath", "/a");
-    ini.writeString("main", "FileTarget", "2");
-    ini.writeString("MAIN", "LOADPATH", "/b");
-    ini.writeString("main_list", "0", "");
-    EXPECT_EQ(ini.toBytes(), Bom + QByteArray("[main]\nLOADPATH=/b\nFileTarget=2\n\n[main_list]\n0=\n\n"));
-    EXPECT_TRUE(ini.valueExists("Main", "filetarget"));
-    EXPECT_TRUE(ini.valueExists("main_list", "0"));
-    EXPECT_EQ(ini.readString("main_list", "0", "-"), QString(""));
+    TIniDocument ini;
+    ini.WriteString("main", "loadpath", "/a");
+    ini.WriteString("main", "FileTarget", "2");
+    ini.WriteString("MAIN", "LOADPATH", "/b");
+    ini.WriteString("main_list", "0", "");
+    EXPECT_EQ(ini.ToBytes(), Bom + QByteArray("[main]\nLOADPATH=/b\nFileTarget=2\n\n[main_list]\n0=\n\n"));
+    EXPECT_TRUE(ini.ValueExists("Main", "filetarget"));
+    EXPECT_TRUE(ini.ValueExists("main_list", "0"));
+    EXPECT_EQ(ini.ReadString("main_list", "0", "-"), QString(""));
 
-    ini.deleteKey("main", "loadPath");
-    ini.deleteKey("main", "absent");
-    ini.eraseSection("MAIN_LIST");
-    EXPECT_EQ(ini.toBytes(), Bom + QByteArray("[main]\nFileTarget=2\n\n"));
-    EXPECT_FALSE(ini.sectionExists("main_list"));
+    ini.DeleteKey("main", "loadPath");
+    ini.DeleteKey("main", "absent");
+    ini.EraseSection("MAIN_LIST");
+    EXPECT_EQ(ini.ToBytes(), Bom + QByteArray("[main]\nFileTarget=2\n\n"));
+    EXPECT_FALSE(ini.SectionExists("main_list"));
 }
 
-TEST(IniDocument, EmptyAndMissingFiles)
+TEST(TIniDocument, EmptyAndMissingFiles)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tarnwick.ini"));
-    IniDocument ini;
-    ini.writeString("main", "x", "1");
-    ASSERT_EQ(ini.load(path), LoadStatus::Ok);
-    EXPECT_TRUE(ini.isEmpty());
-    ASSERT_TRUE(ini.save(path));
+    TIniDocument ini;
+    ini.WriteString("main", "x", "1");
+    ASSERT_EQ(ini.Load(path), LoadStatus::Ok);
+    EXPECT_TRUE(ini.IsEmpty());
+    ASSERT_TRUE(ini.Save(path));
     EXPECT_EQ(readFile(path), Bom);
 
     // A section without lines is still written with its empty line.
-    ini.writeString("main", "k", "v");
-    ini.deleteKey("main", "k");
-    EXPECT_EQ(ini.toBytes(), Bom + QByteArray("[main]\n\n"));
+    ini.WriteString("main", "k", "v");
+    ini.DeleteKey("main", "k");
+    EXPECT_EQ(ini.ToBytes(), Bom + QByteArray("[main]\n\n"));
 }
 
-TEST(IniDocument, KeepsTheEncodingItWasReadWith)
+TEST(TIniDocument, KeepsTheEncodingItWasReadWith)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.ini"));
@@ -107,25 +107,25 @@ TEST(IniDocument, KeepsTheEncodingItWasReadWith)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
         writeFile(path, c.bytes);
-        IniDocument ini;
-        ASSERT_EQ(ini.load(path), LoadStatus::Ok);
-        ASSERT_TRUE(ini.save(path));
+        TIniDocument ini;
+        ASSERT_EQ(ini.Load(path), LoadStatus::Ok);
+        ASSERT_TRUE(ini.Save(path));
         EXPECT_EQ(readFile(path), c.written);
     }
 
-    IniDocument utf16;
+    TIniDocument utf16;
     writeFile(path, QByteArray("\xFF\xFE", 2));
-    ASSERT_EQ(utf16.load(path), LoadStatus::Ok);
-    EXPECT_EQ(utf16.toBytes(), QByteArray("\xFF\xFE"));
+    ASSERT_EQ(utf16.Load(path), LoadStatus::Ok);
+    EXPECT_EQ(utf16.ToBytes(), QByteArray("\xFF\xFE"));
 }
 
-TEST(IniDocument, UndecodableFileIsReportedAndLeavesTheDocumentEmpty)
+TEST(TIniDocument, UndecodableFileIsReportedAndLeavesTheDocumentEmpty)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.ini"));
     writeFile(path, QByteArray("[main]\na=caf\xE9\n"));
-    IniDocument ini;
-    ini.writeString("main", "x", "1");
-    EXPECT_EQ(ini.load(path), LoadStatus::DecodeError);
-    EXPECT_TRUE(ini.isEmpty());
+    TIniDocument ini;
+    ini.WriteString("main", "x", "1");
+    EXPECT_EQ(ini.Load(path), LoadStatus::DecodeError);
+    EXPECT_TRUE(ini.IsEmpty());
 }

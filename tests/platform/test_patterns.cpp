@@ -1,6 +1,6 @@
-#include "FormatSettings.h"
-#include "Patterns.h"
-#include "PlatformTestSupport.h"
+#include "platform/FormatSettings.h"
+#include "platform/Patterns.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ const QString Grouped = QStringLiteral(",0.00;-,0.00");
 class Patterns : public testing::Test
 {
 protected:
-    void SetUp() override { loadFormatSettings(QLocale::c()); }
+    void SetUp() override { LoadFormatSettings(QLocale::c()); }
 };
 
 } // namespace
@@ -89,9 +89,9 @@ TEST_F(Patterns, ZeroNeverPrintsWithAMinus)
 
 TEST_F(Patterns, NumberSeparatorsComeFromTheSettings)
 {
-    FormatSettings &fs = formatSettings();
-    ScopedSetting<QChar> decimal(fs.DecimalSeparator, u',');
-    ScopedSetting<QChar> thousands(fs.ThousandSeparator, u'.');
+    TFormatSettings &fs = FormatSettings();
+    TScopedSetting<QChar> decimal(fs.DecimalSeparator, u',');
+    TScopedSetting<QChar> thousands(fs.ThousandSeparator, u'.');
     EXPECT_EQ(FormatFloat(Amount2, -1234.5), QStringLiteral("-1234,50"));
     EXPECT_EQ(FormatFloat(Grouped, 1234567.891), QStringLiteral("1.234.567,89"));
     fs.ThousandSeparator = QChar(0x00a0);
@@ -155,15 +155,15 @@ TEST_F(Patterns, DatePatterns)
     for (const Case &c : cases) {
         const QString pattern = QString::fromUtf16(c.pattern);
         SCOPED_TRACE(pattern.toStdString());
-        ScopedSetting<QChar> sep(formatSettings().DateSeparator, QChar(c.dateSeparator));
+        TScopedSetting<QChar> sep(FormatSettings().DateSeparator, QChar(c.dateSeparator));
         EXPECT_EQ(FormatDateTime(pattern, c.date), QString::fromLatin1(c.expected));
     }
 }
 
 TEST_F(Patterns, MonthNamesComeFromTheSettings)
 {
-    loadFormatSettings(QLocale(QStringLiteral("de_DE")));
-    const QString expected = QStringLiteral("31-") + formatSettings().ShortMonthNames[11] + QStringLiteral("-2018");
+    LoadFormatSettings(QLocale(QStringLiteral("de_DE")));
+    const QString expected = QStringLiteral("31-") + FormatSettings().ShortMonthNames[11] + QStringLiteral("-2018");
     EXPECT_EQ(FormatDateTime(QStringLiteral("DD\"-\"MMM\"-\"YYYY"), EncodeDate(2018, 12, 31)), expected);
     EXPECT_EQ(FormatDateTime(QStringLiteral("MMMM"), EncodeDate(2018, 12, 31)), QStringLiteral("Dezember"));
 }
@@ -177,29 +177,29 @@ TEST_F(Patterns, DatesOutsideTheCalendarDoNotCrash)
 // A pattern read once must still follow the settings of each call.
 TEST_F(Patterns, PatternsReadOnceFollowTheSettingsOfEachCall)
 {
-    FormatSettings &fs = formatSettings();
-    const NumberFormat grouped(Grouped);
+    TFormatSettings &fs = FormatSettings();
+    const TNumberFormat grouped(Grouped);
     QString out;
-    grouped.appendTo(out, -1234.5);
+    grouped.AppendTo(out, -1234.5);
     EXPECT_EQ(out, QStringLiteral("-1,234.50"));
     {
-        ScopedSetting<QChar> decimal(fs.DecimalSeparator, u',');
-        ScopedSetting<QChar> thousands(fs.ThousandSeparator, u'.');
+        TScopedSetting<QChar> decimal(fs.DecimalSeparator, u',');
+        TScopedSetting<QChar> thousands(fs.ThousandSeparator, u'.');
         out.clear();
-        grouped.appendTo(out, 1234567.891);
+        grouped.AppendTo(out, 1234567.891);
         EXPECT_EQ(out, QStringLiteral("1.234.567,89"));
     }
 
-    const DateTimeFormat date(QStringLiteral("DD/MMM/YYYY"));
+    const TDateTimeFormat date(QStringLiteral("DD/MMM/YYYY"));
     const TDate jan5 = EncodeDate(2024, 1, 5);
-    ScopedSetting<QChar> sep(fs.DateSeparator, u'-');
+    TScopedSetting<QChar> sep(fs.DateSeparator, u'-');
     out.clear();
-    date.appendTo(out, jan5);
+    date.AppendTo(out, jan5);
     EXPECT_EQ(out, QStringLiteral("05-Jan-2024"));
-    ScopedSetting<QString> month(fs.ShortMonthNames[0], QStringLiteral("Jnr"));
+    TScopedSetting<QString> month(fs.ShortMonthNames[0], QStringLiteral("Jnr"));
     fs.DateSeparator = u'.';
     out = QStringLiteral("x");
-    date.appendTo(out, jan5);
+    date.AppendTo(out, jan5);
     EXPECT_EQ(out, QStringLiteral("x05.Jnr.2024"));
 }
 
@@ -215,7 +215,7 @@ TEST_F(Patterns, DatePatternsTakingTurns)
         EXPECT_EQ(FormatDateTime(withTime, mar15), QStringLiteral("20240315130509007"));
         EXPECT_EQ(FormatDateTime(QStringLiteral("dddd"), mar15), QStringLiteral("Friday"));
     }
-    ScopedSetting<QChar> sep(formatSettings().DateSeparator, u'.');
+    TScopedSetting<QChar> sep(FormatSettings().DateSeparator, u'.');
     EXPECT_EQ(FormatDateTime(dayFirst, mar15), QStringLiteral("15.03.2024"));
     EXPECT_EQ(FormatDateTime(dayFirst, mar15), QStringLiteral("15.03.2024"));
 }

@@ -1,5 +1,5 @@
-#include "PlatformTestSupport.h"
-#include "Splitting.h"
+#include "platform/Splitting.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 

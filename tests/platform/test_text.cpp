@@ -1,6 +1,6 @@
-#include "FormatSettings.h"
-#include "PlatformTestSupport.h"
-#include "Text.h"
+#include "platform/FormatSettings.h"
+#include "platform/Text.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +201,7 @@ TEST(Text, TryStrToFloatUsesTheDecimalSeparatorStrictly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " with " << char(c.separator));
-        ScopedSetting<QChar> sep(formatSettings().DecimalSeparator, QChar(c.separator));
+        TScopedSetting<QChar> sep(FormatSettings().DecimalSeparator, QChar(c.separator));
         double v = -42;
         EXPECT_EQ(TryStrToFloat(QString::fromLatin1(c.text), v), c.ok);
         if (c.ok)

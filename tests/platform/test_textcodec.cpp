@@ -1,5 +1,5 @@
-#include "PlatformTestSupport.h"
-#include "TextCodec.h"
+#include "platform/TextCodec.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 class TextCodec : public testing::Test
 {
 protected:
-    void TearDown() override { setAnsiCodePage(0); }
+    void TearDown() override { SetAnsiCodePage(0); }
 };
 
 QByteArray bytes(std::initializer_list<int> list)
@@ -59,9 +59,9 @@ TEST_F(TextCodec, CodePageOfTheLanguage)
 
 TEST_F(TextCodec, AnsiCodePageCanBeSet)
 {
-    setAnsiCodePage(1250);
+    SetAnsiCodePage(1250);
     EXPECT_EQ(AnsiCodePage(), 1250);
-    setAnsiCodePage(0);
+    SetAnsiCodePage(0);
     EXPECT_EQ(AnsiCodePage(), CodePageForLocale(QLocale::system()));
 }
 

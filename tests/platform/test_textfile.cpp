@@ -1,7 +1,7 @@
-#include "PlatformTestSupport.h"
-#include "TestEnvironment.h"
-#include "TextCodec.h"
-#include "TextFile.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFile.h"
+#include "tests/support/Printers.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@ namespace {
 class TextFile : public testing::Test
 {
 protected:
-    void TearDown() override { setAnsiCodePage(0); }
+    void TearDown() override { SetAnsiCodePage(0); }
 
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("f.txt"))
     {
@@ -100,6 +100,30 @@ TEST_F(TextFile, MissingAndUnreadableFiles)
     EXPECT_EQ(LoadLines(dir.path(), lines), LoadStatus::ReadError);
 }
 
+TEST_F(TextFile, StatementLinesRetryInTheAnsiCodePageOnlyOnInvalidBytes)
+{
+    SetAnsiCodePage(1252);
+    const TStatementLines utf8 = LoadStatementLines(write(QByteArray("caf\xC3\xA9\n")));
+    EXPECT_EQ(utf8.Status, LoadStatus::Ok);
+    EXPECT_FALSE(utf8.Ansi);
+    EXPECT_EQ(utf8.Lines, QStringList{QString::fromUtf16(u"caf\u00e9")});
+
+    const TStatementLines ansi = LoadStatementLines(write(QByteArray("caf\xE9\n"), QStringLiteral("a.txt")));
+    EXPECT_EQ(ansi.Status, LoadStatus::Ok);
+    EXPECT_TRUE(ansi.Ansi);
+    EXPECT_EQ(ansi.Lines, QStringList{QString::fromUtf16(u"caf\u00e9")});
+
+    const TStatementLines empty = LoadStatementLines(write(QByteArray(), QStringLiteral("e.txt")));
+    EXPECT_EQ(empty.Status, LoadStatus::Ok);
+    EXPECT_FALSE(empty.Ansi);
+    EXPECT_TRUE(empty.Lines.isEmpty());
+
+    const TStatementLines missing = LoadStatementLines(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_EQ(missing.Status, LoadStatus::NotFound);
+    EXPECT_FALSE(missing.Ansi);
+    EXPECT_EQ(LoadStatementLines(dir.path()).Status, LoadStatus::ReadError);
+}
+
 TEST_F(TextFile, EncodeLinesEndsEveryLineWithOneLineFeed)
 {
     const QStringList lines{"a", "", QString::fromUtf16(u"\u00e9\u0141")};
@@ -124,7 +148,7 @@ TEST_F(TextFile, EncodeLinesEndsEveryLineWithOneLineFeed)
     EXPECT_EQ(EncodeLines({}, TextEncoding::Utf8Bom), QByteArray("\xEF\xBB\xBF"));
     // A line holding a break is written as it is; reading it back splits it.
     EXPECT_EQ(EncodeLines({"a\r\nb"}, TextEncoding::Utf8), QByteArray("a\r\nb\n"));
-    setAnsiCodePage(1250);
+    SetAnsiCodePage(1250);
     EXPECT_EQ(EncodeLines(lines, TextEncoding::Ansi), QByteArray("a\n\n\xE9\xA3\n"));
 }
 

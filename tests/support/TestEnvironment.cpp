@@ -1,8 +1,8 @@
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
-#include "DateTime.h"
-#include "TextCodec.h"
-#include "UnitLifecycle.h"
+#include "core/UnitLifecycle.h"
+#include "platform/DateTime.h"
+#include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@ QString fixturePath(const QString &name)
 namespace {
 class UnitLifecycleListener : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart(const ::testing::TestInfo &) override { UnitLifecycle::initializeCoreUnits(); }
+    void OnTestStart(const ::testing::TestInfo &) override { UnitLifecycle::InitializeCoreUnits(); }
     void OnTestEnd(const ::testing::TestInfo &) override
     {
-        UnitLifecycle::finalizeCoreUnits();
+        UnitLifecycle::FinalizeCoreUnits();
         // A test that pinned the clock or chose a code page leaves none of it behind.
-        rtl::setClock({});
-        rtl::setTickCounter({});
-        rtl::setUtcOffsetProvider({});
-        rtl::setAnsiCodePage(0);
+        rtl::SetClock({});
+        rtl::SetTickCounter({});
+        rtl::SetUtcOffsetProvider({});
+        rtl::SetAnsiCodePage(0);
     }
 };
 } // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ScriptedDesktop.h"
-#include "TestEnvironment.h"
+#include "tests/support/ScriptedDesktop.h"
+#include "tests/support/TestEnvironment.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/Storage.h"
 #include "platform/FormatSettings.h"
-#include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/Printers.h"
 
 #include <QFile>
 #include <QObject>
@@ -49,15 +49,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FTemp.isValid());
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::formatSettings().DecimalSeparator = u'.';
-        rtl::formatSettings().ThousandSeparator = u',';
-        rtl::formatSettings().DateSeparator = u'/';
-        SettingsHelperUnit::initialize();
+        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+        rtl::FormatSettings().DecimalSeparator = u'.';
+        rtl::FormatSettings().ThousandSeparator = u',';
+        rtl::FormatSettings().DateSeparator = u'/';
+        SettingsHelperUnit::Initialize();
         SetStorageBaseFolder(Path(QStringLiteral("settings")));
         InitStorage(QStringLiteral("Tarnwick"));
     }
-    void TearDown() override { SettingsHelperUnit::finalize(); }
+    void TearDown() override { SettingsHelperUnit::Finalize(); }
 
     QString Path(const QString &relative) const { return FTemp.path() + u'/' + relative; }
     static QString Fixture(const QString &name) { return TestSupport::fixturePath(QStringLiteral("shell/") + name); }

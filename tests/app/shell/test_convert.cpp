@@ -1,6 +1,6 @@
-#include "ShellTestSupport.h"
+#include "tests/app/shell/ShellTestSupport.h"
 
-#include "core/QIFParser.h"
+#include "core/qif/QIFParser.h"
 #include "platform/DateTime.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "ShellTestSupport.h"
+#include "tests/app/shell/ShellTestSupport.h"
 
-#include "core/DateHelper.h"
-#include "core/ParserHelper.h"
+#include "core/recognition/DateHelper.h"
+#include "core/importing/ParserHelper.h"
 #include "platform/DateTime.h"
 
 #include <QDir>

@@ -40,11 +40,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FTemp.isValid());
-        SettingsHelperUnit::initialize();
+        SettingsHelperUnit::Initialize();
         SetStorageBaseFolder(FTemp.path());
         SetStorageProblemNotifier([this](const QString &text) { FToldTexts << text; });
     }
-    void TearDown() override { SettingsHelperUnit::finalize(); }
+    void TearDown() override { SettingsHelperUnit::Finalize(); }
 
     QString Path(const QString &relative) const { return FTemp.path() + u'/' + relative; }
 
@@ -116,7 +116,7 @@ TEST_F(StorageTest, InitStoragePlacesEachFileInTheBaseOnlyWhenFoundThere)
         // byte-order mark alone; the maker-wide one is left as it was found.
         EXPECT_EQ(FileBytes(appFile), Bom);
         EXPECT_EQ(FileBytes(makerFile), c.MakerInBase ? QByteArray() : Bom);
-        SettingsHelperUnit::finalize();
+        SettingsHelperUnit::Finalize();
     }
     EXPECT_TRUE(FToldTexts.isEmpty());
 }
@@ -174,7 +174,7 @@ TEST_F(StorageTest, FloatsUseFifteenDigitsAndTheCurrentDecimalSeparator)
         const char *Written;
     };
     const Case cases[] = {{1.5, "1,5"}, {1.0 / 3.0, "0,333333333333333"}, {-2, "-2"}, {1e20, "1E20"}, {1e-7, "1E-7"}};
-    rtl::ScopedSetting<QChar> comma(rtl::formatSettings().DecimalSeparator, u',');
+    rtl::TScopedSetting<QChar> comma(rtl::FormatSettings().DecimalSeparator, u',');
     TStorage &store = BoundTo(QByteArray());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Written);
@@ -189,7 +189,7 @@ TEST_F(StorageTest, FloatsUseFifteenDigitsAndTheCurrentDecimalSeparator)
 
 TEST_F(StorageTest, DatesUseTheCurrentShortDateFormat)
 {
-    rtl::ScopedSetting<QString> format(rtl::formatSettings().ShortDateFormat, QStringLiteral("dd.MM.yyyy"));
+    rtl::TScopedSetting<QString> format(rtl::FormatSettings().ShortDateFormat, QStringLiteral("dd.MM.yyyy"));
     TStorage &store = BoundTo(QByteArray());
     store.WriteDate(QStringLiteral("d"), rtl::EncodeDate(2024, 3, 7) + 0.5);
     EXPECT_EQ(store.ReadString(QStringLiteral("d"), QString()), QStringLiteral("07.03.2024"));
@@ -291,7 +291,7 @@ TEST_F(StorageTest, AnUnreadableFileIsToldOnceNeverOverwrittenAndTheStoreGoesOnI
     store.Reload();
     EXPECT_EQ(store.ReadString(QStringLiteral("loadpath"), QString()), QStringLiteral("/new.qfx"));
     EXPECT_EQ(store.ReadInteger(QStringLiteral("formwidth"), 0), 800);
-    SettingsHelperUnit::finalize();
+    SettingsHelperUnit::Finalize();
 
     EXPECT_EQ(FileBytes(Path(QStringLiteral("s.ini"))), notText);
     EXPECT_EQ(FToldTexts.size(), 1);
@@ -303,7 +303,7 @@ TEST_F(StorageTest, AFolderInPlaceOfTheFileIsToldAndLeftAlone)
     InitStorage(QStringLiteral("Tarnwick"));
     Storage().WriteString(QStringLiteral("savepath"), QStringLiteral("/out.qif"));
     EXPECT_EQ(Storage().ReadString(QStringLiteral("savepath"), QString()), QStringLiteral("/out.qif"));
-    SettingsHelperUnit::finalize();
+    SettingsHelperUnit::Finalize();
     ASSERT_EQ(FToldTexts.size(), 1);
     EXPECT_TRUE(FToldTexts[0].contains(QStringLiteral("it is a folder")));
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("Heldmark/Tarnwick.ini"))).isDir());
@@ -319,7 +319,7 @@ TEST_F(StorageTest, AFolderThatCannotBeWrittenIsToldOncePerFileAndClosingSucceed
         Storage().WriteInteger(QStringLiteral("formleft"), i);
     EXPECT_EQ(Storage().ReadInteger(QStringLiteral("formleft"), -1), 2);
     Storage().Flush();
-    SettingsHelperUnit::finalize();
+    SettingsHelperUnit::Finalize();
 
     ASSERT_EQ(FToldTexts.size(), 2);
     EXPECT_TRUE(FToldTexts[0].startsWith(QStringLiteral("Settings cannot be saved to ") + Path(QStringLiteral("file.txt/sub/Heldmark/Tarnwick.ini"))));
@@ -335,14 +335,14 @@ TEST_F(StorageTest, TheMakerWideFileIsWrittenOnlyWhenItChanged)
     InitStorage(QStringLiteral("Tarnwick"));
     HeldmarkStorage().Flush();
     HeldmarkStorage().Reload();
-    SettingsHelperUnit::finalize();
+    SettingsHelperUnit::Finalize();
     EXPECT_EQ(FileBytes(Path(QStringLiteral("heldmark.ini"))), shared);
 
     // A real change is written (and, as for every store, without the comment).
     SetStorageBaseFolder(FTemp.path());
     InitStorage(QStringLiteral("Tarnwick"));
     HeldmarkStorage().WriteString(QStringLiteral("x"), QStringLiteral("2"));
-    SettingsHelperUnit::finalize();
+    SettingsHelperUnit::Finalize();
     EXPECT_EQ(FileBytes(Path(QStringLiteral("heldmark.ini"))), Bom + "[other]\ncolor=blue\n\n[main]\nx=2\n\n");
     EXPECT_TRUE(FToldTexts.isEmpty());
 }

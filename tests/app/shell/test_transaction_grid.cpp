@@ -1,11 +1,11 @@
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/TransactionGrid.h"
 #include "app/shell/TransactionTableModel.h"
-#include "core/ParsedTransaction.h"
-#include "core/ParsedTransactionColumnNames.h"
+#include "core/model/ParsedTransaction.h"
+#include "core/view/ParsedTransactionColumnNames.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
-#include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/Printers.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -26,9 +26,9 @@ class TransactionGrid : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rtl::loadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        rtl::formatSettings().DecimalSeparator = u'.';
-        rtl::formatSettings().ThousandSeparator = u',';
+        rtl::LoadFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+        rtl::FormatSettings().DecimalSeparator = u'.';
+        rtl::FormatSettings().ThousandSeparator = u',';
         PopulateColumnsAndMappings(ColumnNames);
         FAccount = new TParsedAccount(QStringLiteral("grid.qfx")); // ends with the unit
         FAccount->SetAccountName(QStringLiteral("Everyday"));
@@ -166,12 +166,12 @@ TEST_F(TransactionGrid, DateZeroAndATransactionWithoutAccount)
 
 TEST_F(TransactionGrid, GermanLocaleGroupsAndNamesMonthsItsWay)
 {
-    rtl::loadFormatSettings(QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_EQ(rtl::formatSettings().DecimalSeparator, u',');
-    ASSERT_EQ(rtl::formatSettings().ThousandSeparator, u'.');
-    const QString march = rtl::formatSettings().ShortMonthNames[2];
+    rtl::LoadFormatSettings(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(rtl::FormatSettings().DecimalSeparator, u',');
+    ASSERT_EQ(rtl::FormatSettings().ThousandSeparator, u'.');
+    const QString march = rtl::FormatSettings().ShortMonthNames[2];
     ASSERT_NE(march, "Mar");
-    rtl::formatSettings().DateSeparator = u'.'; // plays no part in the date column
+    rtl::FormatSettings().DateSeparator = u'.'; // plays no part in the date column
 
     TMainWindowModel window;
     TParsedTransaction *T = Add(window, 1234.5, 0);

@@ -1,7 +1,7 @@
 #include "app/shell/WindowSettings.h"
 
 #include "app/shell/Storage.h"
-#include "core/QIFParser.h"
+#include "core/qif/QIFParser.h"
 #include "tests/support/ScriptedDesktop.h"
 
 #include <QFile>
@@ -17,12 +17,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FTemp.isValid());
-        SettingsHelperUnit::initialize();
+        SettingsHelperUnit::Initialize();
         SetStorageBaseFolder(FTemp.path());
         InitStorage(QStringLiteral("Tarnwick"));
         FDesktop.SetDownloadsFolder(QStringLiteral("/home/ann/Downloads"));
     }
-    void TearDown() override { SettingsHelperUnit::finalize(); }
+    void TearDown() override { SettingsHelperUnit::Finalize(); }
 
     QByteArray AppFileBytes() const
     {
@@ -230,10 +230,10 @@ TEST_F(WindowSettingsTest, TheSaveDialogGetsTheFolderAndNameOfSavePath)
 
 TEST(WindowSettingsUnbound, AnUnboundStoreReadsDefaultsAndClosingWritesNothing)
 {
-    SettingsHelperUnit::initialize();
+    SettingsHelperUnit::Initialize();
     TWindowSettings settings;
     settings.FormWidth = 640;
     WriteWindowSettings(settings);
     EXPECT_EQ(ReadWindowSettings(CurrentWindow()).FormWidth, 0);
-    SettingsHelperUnit::finalize();
+    SettingsHelperUnit::Finalize();
 }

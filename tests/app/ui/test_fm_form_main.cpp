@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FTemp.isValid());
-        SettingsHelperUnit::initialize();
+        SettingsHelperUnit::Initialize();
         SetStorageBaseFolder(FTemp.path());
         // No origin text unless a test writes one.
         SetOriginFilePath(FTemp.filePath(QStringLiteral("origin.txt")));
@@ -80,7 +80,7 @@ protected:
     {
         FWindow.reset();
         SetOriginFilePath(QString());
-        SettingsHelperUnit::finalize();
+        SettingsHelperUnit::Finalize();
     }
 
     // Settings as an earlier run left them.

@@ -1,0 +1,78 @@
+#include "core/model/Securities.h"
+
+#include "platform/Text.h"
+
+QString SecurityNameKey(const QString &name)
+{
+    return rtl::Trim(rtl::UpperCase(name));
+}
+
+TSecurity *FindOrAddSecurity(TSecurityList &registry, const QString &key, int idBase, bool &added)
+{
+    const int index = registry.IndexOf(key);
+    added = index < 0;
+    if (!added)
+        return registry.Objects(index);
+    auto *security = new TSecurity();
+    security->ID = QString::number(registry.Count() + idBase);
+    registry.AddObject(key, security);
+    return security;
+}
+
+const TSecurity *SecurityById(const TSecurityList &registry, const QString &type, const QString &id)
+{
+    const int index = registry.IndexOf(type + QLatin1Char(':') + id);
+    return index >= 0 ? registry.Objects(index) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Securities registry
+// ---------------------------------------------------------------------------
+
+TSecurityList::~TSecurityList()
+{
+    qDeleteAll(FObjects);
+}
+
+int TSecurityList::IndexOf(const QString &key) const
+{
+    return FIndex.value(key.toCaseFolded(), -1);
+}
+
+int TSecurityList::AddObject(const QString &key, TSecurity *sec)
+{
+    const int index = int(FKeys.size());
+    FKeys.append(key);
+    FObjects.append(sec);
+    const QString folded = key.toCaseFolded();
+    if (!FIndex.contains(folded))
+        FIndex.insert(folded, index);
+    return index;
+}
+
+void RegisterSecurityLookup(const QString &AId, const QString &AIdType, const QString &AName, const QString &ATicker)
+{
+    const QString idType = AIdType.isEmpty() ? QStringLiteral("INTERNAL") : AIdType;
+    const QString key = rtl::UpperCase(idType) + QLatin1Char(':') + AId;
+    bool added = false;
+    TSecurity *security = FindOrAddSecurity(Securities(), key, 0, added);
+    if (!security)
+        return;
+    if (added)
+        security->TypeID = idType;
+    security->Name = AName;
+    security->Ticker = ATicker;
+}
+
+void RegisterSecurityLookup(const QString &AName, const QString &ATicker, const QString &ASecurityType)
+{
+    const QString key = SecurityNameKey(AName);
+    bool added = false;
+    TSecurity *security = FindOrAddSecurity(Securities(), key, 1, added);
+    if (!security)
+        return;
+    security->Name = AName;
+    if (!ATicker.isEmpty())
+        security->Ticker = ATicker;
+    security->TypeID = ASecurityType;
+}
