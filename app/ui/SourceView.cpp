@@ -1,6 +1,7 @@
 #include "app/ui/SourceView.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -35,8 +36,9 @@ void TSourceView::SetLines(const QStringList &lines)
 
 int TSourceView::ColumnsPerRow() const
 {
-    const int charWidth = std::max(1, fontMetrics().horizontalAdvance(u'M'));
-    return std::max(1, (viewport()->width() - 2 * TextMargin) / charWidth);
+    // Advances are fractional; whole pixels would let a row run past the edge.
+    const qreal charWidth = std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u'M'));
+    return std::max(1, int((viewport()->width() - 2 * TextMargin) / charWidth));
 }
 
 int TSourceView::VisibleRows() const
