@@ -7,8 +7,9 @@
 #include "app/shell/Version.h"
 #include "app/shell/WindowSettings.h"
 #include "app/ui/AccountMappingPanel.h"
-#include "core/recognition/DateHelper.h"
+#include "app/ui/SourceView.h"
 #include "core/qif/QIFParser.h"
+#include "core/recognition/DateHelper.h"
 #include "platform/DateTime.h"
 
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -329,13 +329,9 @@ QWidget *TfmMain::CreateOutputPanel()
 
 QWidget *TfmMain::CreateSourceTab()
 {
-    meSource = new QPlainTextEdit(this);
+    meSource = new TSourceView(this);
     meSource->setObjectName(QStringLiteral("meSource"));
     meSource->setFont(SourceFont());
-    meSource->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    meSource->setReadOnly(true);
-    meSource->setUndoRedoEnabled(false);
-    connect(tcMain, &QTabWidget::currentChanged, this, &TfmMain::FillSourceWhenShown);
     return meSource;
 }
 
@@ -603,19 +599,5 @@ void TfmMain::AccountTypeMappingChange(int row, const QString &typeText)
 
 void TfmMain::SourceLinesChanged(const QStringList &lines)
 {
-    FSourceLines = lines;
-    FSourceStale = true;
-    if (tcMain->currentWidget() == tsSource)
-        FillSourceWhenShown();
-    else if (!meSource->document()->isEmpty())
-        meSource->clear();
-}
-
-void TfmMain::FillSourceWhenShown()
-{
-    if (!FSourceStale || tcMain->currentWidget() != tsSource)
-        return;
-    FSourceStale = false;
-    meSource->setPlainText(FSourceLines.join(u'\n'));
-    FSourceLines = QStringList(); // the text lives in the editor now
+    meSource->SetLines(lines);
 }

@@ -14,13 +14,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QTableView;
 class TAccountMappingPanel;
 class TMainWindowModel;
+class TSourceView;
 class TTransactionTableModel;
 
 // The main window: the file-name bar, the grid with the mapping panel and the
@@ -83,10 +83,8 @@ private:
     void edQIFAccountMappingChange(int row, const QString &text);
     void AccountTypeMappingChange(int row, const QString &typeText);
 
-    // The Source tab is filled when it is shown, so a large file costs nothing
-    // until the user looks at it.
+    // The Source tab keeps the lines as they are and draws only what is on screen.
     void SourceLinesChanged(const QStringList &lines);
-    void FillSourceWhenShown();
 
     // Runs a command; whatever escapes it is shown, and the window goes on.
     void RunCommand(const std::function<void()> &command);
@@ -102,8 +100,6 @@ private:
         bool Pending = false; // placed again once the frame is known
     };
     TPlacement FPlacement;
-    QStringList FSourceLines;
-    bool FSourceStale = false;
 
     // Widgets, owned by the window.
     QLineEdit *edFileName = nullptr;
@@ -125,7 +121,7 @@ private:
     QComboBox *cbQIFDateFormat = nullptr;
     QCheckBox *ckProcessAsIs = nullptr;
     QCheckBox *ckSwitchPayeeMemo = nullptr;
-    QPlainTextEdit *meSource = nullptr;
+    TSourceView *meSource = nullptr;
     QAction *MenuItem5 = nullptr;
     QAction *MenuItem6 = nullptr;
     QAction *miExcelToIIF = nullptr;

@@ -4,6 +4,7 @@
 #include "app/shell/Storage.h"
 #include "app/shell/Version.h"
 #include "app/ui/AccountMappingPanel.h"
+#include "app/ui/SourceView.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -292,9 +292,9 @@ TEST_F(MainWindowTest, ReturnStartsConvertFromTheGridButOnlyEndsEditingInATextBo
 
     // From the Source tab as well.
     Find<QTabWidget>(QStringLiteral("tcMain"))->setCurrentIndex(1);
-    Find<QPlainTextEdit>(QStringLiteral("meSource"))->setFocus();
+    Find<TSourceView>(QStringLiteral("meSource"))->setFocus();
     FDesktop.QueueSaveCancel();
-    QTest::keyClick(Find<QPlainTextEdit>(QStringLiteral("meSource")), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(Find<TSourceView>(QStringLiteral("meSource")), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(FDesktop.SaveDialogsShown().size(), 2u);
     EXPECT_TRUE(FDesktop.ScriptUsedUp());
     (void)window;
@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, ThreeFilesOfOneSelectionFillOneList)
     EXPECT_EQ(GridRows(), 3);
     EXPECT_EQ(GridCell(2, 5), QStringLiteral("From savings"));
     Find<QTabWidget>(QStringLiteral("tcMain"))->setCurrentIndex(1);
-    EXPECT_EQ(Find<QPlainTextEdit>(QStringLiteral("meSource"))->toPlainText().split(u'\n'), FileLines(files[2]));
+    EXPECT_EQ(Find<TSourceView>(QStringLiteral("meSource"))->Lines(), FileLines(files[2]));
 
     // Newest row on top; the heading above them all.
     EXPECT_EQ(MappingRowsTopDown(), (QList<int>{2, 1, 0}));
