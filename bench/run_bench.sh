@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark in Release, generates statements of 10,000, 100,000 and
-# 1,000,000 transactions in each form and runs one conversion on each.
+# 1,000,000 transactions in each form and runs one conversion on each, first
+# through the window's model (the library road), then through the real window
+# offscreen (the window road; BENCH_WINDOW=0 leaves it out).
 # Prints per-phase times, throughput, peak memory and the 1M/100k ratio
 # (linear scaling gives about 10). BENCH_RUNS=N (default 1) keeps the fastest
 # of N runs of each file, which steadies the figures on a busy machine.
@@ -15,7 +17,7 @@ runs=${BENCH_RUNS:-1}
 forms=(sgml xml qif)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_APP=OFF >/dev/null
+      -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_APP=ON >/dev/null
 cmake --build "$build" --target tarnwick-gen tarnwick-bench >/dev/null
 
 gen="$build/bench/tarnwick-gen"
@@ -129,3 +131,90 @@ END {
     print "peak memory below 1.5 KB per transaction plus twice the input file (limit/tx)."
     print (misses ? misses " target(s) missed." : "All targets met.")
 }' "$results"
+
+[[ "${BENCH_WINDOW:-1}" == 0 ]] && exit 0
+
+# The window road: the real main window offscreen loads the same files through
+# its own open command, paints the grid's first and last screen, converts and
+# closes. Compared with the library road's total of the same file.
+wresults="$tmp/wresults"
+: >"$wresults"
+for form in "${forms[@]}"; do
+    for n in "${counts[@]}"; do
+        file="$data/statement-$form-$n.$(ext_of "$form")"
+        bytes=$(stat -c %s "$file")
+        out="$tmp/wout-$form-$n.qif"
+        best=""
+        for ((r = 0; r < runs; r++)); do
+            sync
+            if ! "$drv" --window --out "$out" "$file" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
+                echo "tarnwick-bench --window failed on $file:" >&2
+                cat "$tmp/err.txt" >&2
+                exit 1
+            fi
+            rm -f "$out"
+            record=$(awk -v form="$form" -v n="$n" -v bytes="$bytes" '
+                $1 == "phase" { items = items " " $2 "=" $3; total += $3 }
+                $1 == "transactions" { items = items " @transactions=" $2 }
+                $1 == "peak_rss_kb" { items = items " @peak=" $2 }
+                END { printf "%.6f %s %s %s%s\n", total, form, n, bytes, items }' "$tmp/run.txt")
+            if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+                best=$record
+            fi
+        done
+        echo "${best#* }" >>"$wresults"
+    done
+done
+
+echo
+echo "Window road (tarnwick-bench --window):"
+awk '
+FNR == NR {
+    # The library road: total seconds per form and size.
+    key = $1 SUBSEP $2; lib[key] = 0
+    for (i = 4; i <= NF; i++) { split($i, kv, "="); if (substr(kv[1], 1, 1) != "@") lib[key] += kv[2] }
+    next
+}
+{
+    form = $1; n = $2; bytes = $3; key = form SUBSEP n
+    if (!(form in order)) { order[form] = ++nforms; formname[nforms] = form }
+    counts[form, ++ncount[form]] = n
+    size[key] = bytes; total[key] = 0
+    for (i = 4; i <= NF; i++) {
+        split($i, kv, "=")
+        if (kv[1] == "@transactions") txns[key] = kv[2]
+        else if (kv[1] == "@peak") peak[key] = kv[2]
+        else {
+            if (!(kv[1] in phaseidx)) { phaseidx[kv[1]] = ++nphases; phasename[nphases] = kv[1] }
+            t[key, kv[1]] = kv[2]; total[key] += kv[2]
+        }
+    }
+}
+END {
+    hdr = sprintf("%-5s %9s %8s", "form", "N", "file MB")
+    for (p = 1; p <= nphases; p++) hdr = hdr sprintf(" %11s", phasename[p])
+    hdr = hdr sprintf(" %8s %8s %7s %9s %9s %9s", "total s", "library", "ratio", "peak MB", "KB/tx", "limit/tx")
+    print hdr
+    misses = 0
+    for (f = 1; f <= nforms; f++) {
+        form = formname[f]
+        for (c = 1; c <= ncount[form]; c++) {
+            n = counts[form, c]; key = form SUBSEP n
+            line = sprintf("%-5s %9d %8.1f", form, n, size[key] / 1048576)
+            for (p = 1; p <= nphases; p++) line = line sprintf(" %11.3f", t[key, phasename[p]])
+            ratio = (lib[key] > 0) ? total[key] / lib[key] : 0
+            kbtx = peak[key] / n
+            limit = 1.5 + 3 * (size[key] / 1024) / n
+            line = line sprintf(" %8.3f %8.3f %7.2f %9.1f %9.3f %9.3f", total[key], lib[key], ratio, peak[key] / 1024, kbtx, limit)
+            if (n == 1000000 && kbtx > limit) { line = line "  MEMORY OVER"; misses++ }
+            if (n == 1000000 && (total[key] >= 8 || ratio >= 1.5)) { line = line "  SLOW"; misses++ }
+            if (txns[key] != n) line = line "  (" txns[key] " transactions read)"
+            print line
+        }
+    }
+    print ""
+    print "Targets: 1,000,000 transactions under 8 s and under 1.5x the library road per form;"
+    print "peak memory below 1.5 KB per transaction plus three times the input file (limit/tx);"
+    print "paint_last about the same at 10,000 and 1,000,000 rows."
+    print (misses ? misses " target(s) missed." : "All targets met.")
+}' "$results" "$wresults"

@@ -1,27 +1,28 @@
-// Runs the road of one conversion without a window, with the library's own
-// code, and reports how long each phase took (the QIF file is assembled
-// straight into the bytes of the ANSI code page, so "assemble" includes the
-// encoding):
+// Runs the road of one conversion and reports how long each phase took.
 //
 //   tarnwick-bench [--target N] [--date-format PATTERN]
 //                  [--date-order m/d/y|d/m/y|y/m/d] [--out FILE] FILE...
+//   tarnwick-bench --window [--target N] [--out FILE] FILE...
 //
-// All FILEs form one selection, loaded in order into one transaction list,
-// exactly as the main window loads a multiple choice of its open dialog.
+// All FILEs form one selection, loaded in order into one transaction list. The
+// default road is the window's own model without its widgets: the same
+// reading, import, merge, mapping and QIF assembly (straight into the bytes of
+// the ANSI code page, so "assemble" includes the encoding). --window drives
+// the real main window offscreen instead (built with the desktop program).
 
+#include "app/shell/MainWindowModel.h"
+#include "app/shell/Storage.h"
 #include "core/UnitLifecycle.h"
-#include "core/importing/ParserHelper.h"
-#include "core/model/ParsedTransaction.h"
-#include "core/qif/QIFFileAssembly.h"
-#include "core/qif/QIFParser.h"
-#include "platform/TextCodec.h"
+#include "core/recognition/DateHelper.h"
 #include "platform/TextFile.h"
+#ifdef TARNWICK_BENCH_WINDOW
+#include "bench/WindowRoad.h"
+#endif
 
-#include <QHash>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,77 +88,9 @@ int usage(const char *why)
         std::fprintf(stderr, "tarnwick-bench: %s\n", why);
     std::fprintf(stderr,
                  "usage: tarnwick-bench [--target N] [--date-format PATTERN]\n"
-                 "                      [--date-order m/d/y|d/m/y|y/m/d] [--out FILE] FILE...\n");
+                 "                      [--date-order m/d/y|d/m/y|y/m/d] [--out FILE] FILE...\n"
+                 "       tarnwick-bench --window [--target N] [--out FILE] FILE...\n");
     return 2;
-}
-
-// The window's transaction list: it owns every transaction an import hands over.
-using TransactionList = std::vector<std::unique_ptr<TParsedTransaction>>;
-
-// Completes security details from the registry for every transaction that
-// names a security or carries its id but has no ticker yet.
-void populateMoreTransactionDetails(const TransactionList &transactions)
-{
-    for (const auto &T : transactions) {
-        if ((!T->SecurityName().isEmpty() || !T->SecurityID().isEmpty()) && T->Ticker().isEmpty())
-            T->PopulateSecurityByName();
-    }
-}
-
-// What building a mapping row does to an account when no choice was saved:
-// a QIF account type from its type code, and a name when it has none.
-void mapAccount(TParsedAccount *A, int row)
-{
-    const quint8 code = A->AccountType();
-    A->SetTargetAccountRawType(TQIFParser::QIFAccountTypeOfCode(code));
-    if (A->AccountName().isEmpty()) {
-        QString name = code == AccountTypeCode::CreditCard ? QStringLiteral("CreditCard")
-                     : code == AccountTypeCode::Cash       ? QStringLiteral("Cash")
-                     : code == AccountTypeCode::Investment ? QStringLiteral("Investments")
-                                                           : QStringLiteral("Checking");
-        if (row > 0)
-            name += QString::number(row);
-        A->SetAccountName(name);
-        A->SetTargetAccountName(name);
-    }
-}
-
-// Merges accounts that carry the same label (case ignored) into the first of
-// them, in list order, then gives every new account its mapping row.
-// An account's label does not change during the merge, so it is computed once
-// per account rather than once per transaction.
-void updateAccountMapping(const TransactionList &transactions, std::vector<TParsedAccount *> &mappedAccounts)
-{
-    QHash<QString, TParsedAccount *> byLabel;  // case-folded label -> first account
-    std::vector<TParsedAccount *> inserted;     // map entries in insertion order
-    QHash<TParsedAccount *, TParsedAccount *> target;
-    for (const auto &T : transactions) {
-        TParsedAccount *A = T->GetAccount();
-        auto known = target.constFind(A);
-        TParsedAccount *to;
-        if (known != target.constEnd()) {
-            to = known.value();
-        } else {
-            const QString label = A ? A->AccountLabel().toCaseFolded() : QString();
-            auto first = byLabel.constFind(label);
-            if (first == byLabel.constEnd()) {
-                byLabel.insert(label, A);
-                inserted.push_back(A);
-                to = A;
-            } else {
-                to = first.value();
-            }
-            target.insert(A, to);
-        }
-        if (to != A)
-            T->SwitchAccount(to);
-    }
-    for (TParsedAccount *A : inserted) {
-        if (!A || std::find(mappedAccounts.begin(), mappedAccounts.end(), A) != mappedAccounts.end())
-            continue;
-        mappedAccounts.push_back(A);
-        mapAccount(A, int(mappedAccounts.size()) - 1);
-    }
 }
 
 } // namespace
@@ -169,8 +102,13 @@ int main(int argc, char **argv)
     QString dateOrder = QStringLiteral("m/d/y");
     QString outPath;
     QStringList files;
+    bool window = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--window") {
+            window = true;
+            continue;
+        }
         auto value = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--target" || a == "--date-format" || a == "--date-order" || a == "--out") {
             const char *v = value();
@@ -200,7 +138,18 @@ int main(int argc, char **argv)
     if (files.isEmpty())
         return usage("no statement file given");
 
+    if (window) {
+#ifdef TARNWICK_BENCH_WINDOW
+        return RunWindowRoad(files, target, outPath);
+#else
+        return usage("--window needs the build with the desktop program");
+#endif
+    }
+
+    QCoreApplication application(argc, argv);
     UnitLifecycle::InitializeCoreUnits();
+    // The store stays unbound: the benchmark never reads or writes the user's settings.
+    SettingsHelperUnit::Initialize();
 
     Phases phases;
     const int pRead = phases.add("read");
@@ -212,26 +161,17 @@ int main(int argc, char **argv)
     const int pDestroy = phases.add("destroy");
 
     int failures = 0;
-    TransactionList transactions;
-    std::vector<TParsedAccount *> mappedAccounts; // not owned: the accounts live in ParsedAccounts
+    auto model = std::make_unique<TMainWindowModel>();
+    model->SetDateOrderIndex(int(TDateHelper::GetDefaultDateFormats().indexOf(dateOrder)));
 
-    const TLoadCallback loadingProgress = [](int, int) { return true; };
-    const TImportItemCallback addTransaction = [&transactions](TParsedTransaction *T) {
-        if (T)
-            transactions.emplace_back(T);
-    };
-    const TImportResetCallback changeDateFormat = [] {};
-
+    // The steps of the window's LoadFile, each timed as its phase.
     for (const QString &path : files) {
-        QStringList lines;
-        rtl::LoadStatus status;
+        rtl::TStatementLines read;
         {
             auto t = phases.time(pRead);
-            rtl::TStatementLines read = rtl::LoadStatementLines(path);
-            status = read.Status;
-            lines = std::move(read.Lines);
+            read = rtl::LoadStatementLines(path);
         }
-        if (status != rtl::LoadStatus::Ok) {
+        if (read.Status != rtl::LoadStatus::Ok) {
             std::fprintf(stderr, "tarnwick-bench: could not load file %s\n", qPrintable(path));
             ++failures;
             continue;
@@ -239,36 +179,27 @@ int main(int argc, char **argv)
         int n;
         {
             auto t = phases.time(pImport);
-            n = TParserHelper::GetImportTransactions(lines, path, loadingProgress, addTransaction,
-                                                     TImportCategoryItemCallback(),
-                                                     TImportMemorizedItemCallback(), changeDateFormat,
-                                                     dateOrder, QString());
+            n = model->ImportLines(read.Lines, path);
         }
         {
             // Releasing the lines belongs to reading them.
             auto t = phases.time(pRead);
-            lines = QStringList();
+            read.Lines = QStringList();
         }
         {
             auto t = phases.time(pSecurities);
-            populateMoreTransactionDetails(transactions);
+            model->PopulateMoreTransactionDetails();
         }
         if (n > 0) {
             auto t = phases.time(pMerge);
-            updateAccountMapping(transactions, mappedAccounts);
+            model->UpdateAccountMapping();
         }
     }
 
-    // Assembled record by record into the bytes of the ANSI code page, so the
-    // lines of the whole file never exist at once.
     QByteArray bytes;
     {
         auto t = phases.time(pAssemble);
-        std::vector<TParsedTransaction *> ordered;
-        ordered.reserve(transactions.size());
-        for (const auto &T : transactions)
-            ordered.push_back(T.get());
-        bytes = EncodeQIFFile(ordered, quint8(target), dateFormat, rtl::AnsiCodePage());
+        bytes = model->QIFFileBytes(target, dateFormat);
     }
     if (!outPath.isEmpty()) {
         auto t = phases.time(pWrite);
@@ -281,16 +212,16 @@ int main(int argc, char **argv)
     }
     bytes = QByteArray();
 
-    const size_t count = transactions.size();
+    const int count = model->TransactionCount();
     {
         auto t = phases.time(pDestroy);
-        transactions.clear();
-        mappedAccounts.clear();
+        model.reset();
+        SettingsHelperUnit::Finalize();
         UnitLifecycle::FinalizeCoreUnits();
     }
 
     phases.print();
-    std::printf("transactions %zu\n", count);
+    std::printf("transactions %d\n", count);
     std::printf("peak_rss_kb %ld\n", peakRssKb());
     return failures ? 1 : 0;
 }

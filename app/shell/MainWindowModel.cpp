@@ -232,9 +232,13 @@ void TMainWindowModel::LoadFile(const QString &aFileName)
         MesBox(CouldNotLoadMessage + aFileName, 0);
         return;
     }
-    QStringList &lines = read.Lines;
+    CompleteLoad(ImportLines(read.Lines, aFileName));
+}
+
+int TMainWindowModel::ImportLines(QStringList &lines, const QString &aFileName)
+{
     emit sourceLinesChanged(lines);
-    CompleteLoad(ImportWithConfirmedDateOrder(lines, aFileName));
+    return ImportWithConfirmedDateOrder(lines, aFileName);
 }
 
 void TMainWindowModel::CompleteLoad(int n)
@@ -483,17 +487,21 @@ bool TMainWindowModel::Convert(const QString &fileNameText, int targetIndex, con
 
 bool TMainWindowModel::SaveQIFFile(const QString &aFileName, int targetIndex, const QString &outputDateFormat)
 {
+    if (!rtl::SaveBytes(aFileName, QIFFileBytes(targetIndex, outputDateFormat))) {
+        MesBox(CannotSaveMessage, 0);
+        return false;
+    }
+    return true;
+}
+
+QByteArray TMainWindowModel::QIFFileBytes(int targetIndex, const QString &outputDateFormat) const
+{
     const quint8 target = quint8(mymaxint(0, targetIndex));
     std::vector<TParsedTransaction *> ordered;
     ordered.reserve(transactions.size());
     for (const auto &T : transactions)
         ordered.push_back(T.get());
-    const QByteArray bytes = EncodeQIFFile(ordered, target, outputDateFormat, 0);
-    if (!rtl::SaveBytes(aFileName, bytes)) {
-        MesBox(CannotSaveMessage, 0);
-        return false;
-    }
-    return true;
+    return EncodeQIFFile(ordered, target, outputDateFormat, 0);
 }
 
 TMainWindowModel::TDateFormatDisplay TMainWindowModel::QIFTargetChange(int targetIndex)

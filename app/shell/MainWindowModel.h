@@ -3,6 +3,7 @@
 #include "app/shell/Desktop.h"
 #include "core/model/ParsedTransaction.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -73,6 +74,10 @@ public:
     bool Browse();
     // Reads one file and imports it. An error of the import escapes.
     void LoadFile(const QString &aFileName);
+    // The import of one file's lines (LoadFile after the reading): the Source
+    // tab shows them and the readers hand their transactions to the list, all
+    // dates of the file in one order. Returns the number of records found.
+    int ImportLines(QStringList &lines, const QString &aFileName);
     void LoadSelectedFile(const QString &aFileName);
     // The encoding was changed: reloads the file named by the file-name box.
     void EncodingChange(const QString &fileNameText);
@@ -108,6 +113,8 @@ public:
     // true when a file was written.
     bool Convert(const QString &fileNameText, int targetIndex, const QString &outputDateFormat);
     bool SaveQIFFile(const QString &aFileName, int targetIndex, const QString &outputDateFormat);
+    // The bytes SaveQIFFile writes: the whole QIF file in the ANSI code page.
+    QByteArray QIFFileBytes(int targetIndex, const QString &outputDateFormat) const;
     static TDateFormatDisplay QIFTargetChange(int targetIndex);
 
     // The naming rules of Convert.
