@@ -397,7 +397,9 @@ bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error)
             *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // The buffered bytes are flushed here because commit() would take a write
+    // that the disk cut short (full disk) for a whole one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

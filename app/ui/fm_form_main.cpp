@@ -1,6 +1,7 @@
 #include "app/ui/fm_form_main.h"
 
 #include "app/shell/MainWindowModel.h"
+#include "app/shell/MenuCommands.h"
 #include "app/shell/Storage.h"
 #include "app/shell/TransactionGrid.h"
 #include "app/shell/TransactionTableModel.h"
@@ -37,9 +38,6 @@
 namespace {
 
 const QString ApplicationName = QStringLiteral("Tarnwick");
-// The maker's web site, home of the online help page.
-const QString MakerHost = QStringLiteral("heldmark.com");
-const QString OnlineHelpPath = QStringLiteral("/support/tarnwick");
 
 const QString OpenDialogTitle = QStringLiteral("Please select a bank file to convert");
 const QString OpenDialogFilter = QStringLiteral("(QFX files)|*.qfx|(All Files) *.*|*.*");
@@ -149,11 +147,6 @@ TfmMain::~TfmMain()
     // The rows go before the model their signals report to.
     FMappingPanel->ClearRows();
     SetStorageProblemNotifier({});
-}
-
-void TfmMain::SetExcelToIIFCommand(TExcelToIIFCommand command)
-{
-    FExcelToIIF = std::move(command);
 }
 
 // ---------------------------------------------------------------------------
@@ -558,7 +551,7 @@ void TfmMain::cbQIFTargetChange(int index)
 
 void TfmMain::MenuItem2Click()
 {
-    RunCommand([] { BrowseURL(QStringLiteral("https://") + MakerHost + OnlineHelpPath); });
+    RunCommand([] { OnlineHelp(); });
 }
 
 void TfmMain::MenuItem5Click()
@@ -573,10 +566,7 @@ void TfmMain::MenuItem6Click()
 
 void TfmMain::miExcelToIIFClick()
 {
-    RunCommand([this] {
-        if (FExcelToIIF)
-            FExcelToIIF(FModel->OpenDialog1, edFileName->text());
-    });
+    RunCommand([this] { ExcelToIIF(FModel->OpenDialog1, edFileName->text()); });
 }
 
 void TfmMain::MappingNameEdited(int row, const QString &text)

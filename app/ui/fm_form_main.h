@@ -33,15 +33,10 @@ class TfmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    // The Excel-to-IIF command: the open dialog it reuses and the text of the
-    // file-name box. Installed by whoever provides the command.
-    using TExcelToIIFCommand = std::function<void(TOpenDialogState &openDialog, const QString &fileNameText)>;
-
     explicit TfmMain(QWidget *parent = nullptr);
     ~TfmMain() override;
 
     TMainWindowModel &Model() const { return *FModel; }
-    void SetExcelToIIFCommand(TExcelToIIFCommand command);
 
     // Design size of the client area.
     static constexpr int DesignWidth = 812;
@@ -91,7 +86,6 @@ private:
 
     std::unique_ptr<TMainWindowModel> FModel;
     TTransactionTableModel *FGridModel = nullptr; // owned by the window
-    TExcelToIIFCommand FExcelToIIF;
     QStringList ColumnNames;
     bool FirstTime = false;
     struct TPlacement {

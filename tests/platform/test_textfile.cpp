@@ -1,8 +1,10 @@
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Printers.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -260,6 +262,23 @@ TEST_F(TextFile, FailedSaveReportsAndLeavesNoFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(SaveBytes(dir.path(), QByteArray("x"), &error));
+}
+
+TEST_F(TextFile, AWriteCutShortFailsAndKeepsTheOldFile)
+{
+    // The disk fills up after a few bytes of the new file.
+    const QString path = write("old content", QStringLiteral("out.IIF"));
+    QString error;
+    bool saved = true;
+    {
+        TFileSizeLimit limit(32);
+        ASSERT_TRUE(limit.IsSet());
+        saved = SaveBytes(path, QByteArray(100, 'n'), &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(read(path), QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.IIF")});
 }
 
 TEST(SplitLines, BreaksAndEnds)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -476,4 +477,30 @@ TEST_F(MainWindowTest, OnlineHelpOpensTheMakersSupportPage)
     ASSERT_EQ(FDesktop.OpenedUrls().size(), 1);
     EXPECT_TRUE(FDesktop.OpenedUrls().first().startsWith(QStringLiteral("https://")));
     EXPECT_TRUE(FDesktop.OpenedUrls().first().endsWith(QStringLiteral("/support/tarnwick")));
+}
+
+TEST_F(MainWindowTest, TheHiddenExcelItemConvertsAWorkbookAndClosingRemembersIt)
+{
+    TfmMain &window = StartWindow();
+    ASSERT_TRUE(QDir().mkpath(FTemp.filePath(QStringLiteral("Books"))));
+    const QString workbook = FTemp.filePath(QStringLiteral("Books/jan.xlsx"));
+    ASSERT_TRUE(QFile::copy(TestSupport::fixturePath(QStringLiteral("spreadsheet/sheets.xlsx")), workbook));
+    Find<QLineEdit>(QStringLiteral("edFileName"))->setText(QStringLiteral("/nowhere/feb.xlsx"));
+
+    FDesktop.QueueOpenChoice({workbook});
+    QAction *item = Find<QAction>(QStringLiteral("miExcelToIIF"));
+    ASSERT_FALSE(item->isVisible());
+    item->trigger();
+
+    // The statements' dialog, given the box's file name.
+    ASSERT_EQ(FDesktop.OpenDialogsShown().size(), 2u);
+    EXPECT_EQ(FDesktop.OpenDialogsShown()[1].Title, QStringLiteral("Please select a bank file to convert"));
+    EXPECT_EQ(FDesktop.OpenDialogsShown()[1].FileName, QStringLiteral("feb.xlsx"));
+    const QString iif = FTemp.filePath(QStringLiteral("Books/jan.IIF"));
+    EXPECT_EQ(FDesktop.MessageTexts(), QStringList{iif + QStringLiteral(" is created.")});
+    EXPECT_TRUE(FileBytes(iif).startsWith("!TRNS\tDATE\tAMOUNT\tMEMO\r\n"));
+    EXPECT_EQ(GridRows(), 0);
+
+    window.close();
+    EXPECT_EQ(Storage().ReadString(QStringLiteral("loadpath"), QString()), workbook);
 }
