@@ -230,6 +230,9 @@ struct TagTextEqual {
     bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
 };
 
+constexpr QStringView SectionOpener = u"<![CDATA[";
+constexpr QStringView SectionCloser = u"]]>";
+
 class OFXReader
 {
 public:
@@ -293,6 +296,7 @@ private:
                     FValuePresent = false;
                     FTag = nullptr;
                     FValue.clear();
+                    FValueCleaned = false;
                 }
             }
         }
@@ -344,6 +348,7 @@ private:
             FJoined.resize(0); // keeps its memory for the next use
             FJoined.append(FCarry);
             FJoined.append(FText.mid(FHead));
+            FSectionScan.MoveBy(FCarry.size());
             FCarry = QStringView();
             resetPosition();
             FTextIsJoined = true;
@@ -394,6 +399,18 @@ private:
             p = size; // the rest counts as text up to the end
         }
         if (FTagPresent) {
+            if (MayOpenSection(p)) {
+                const qsizetype end = EndOfValueText(p);
+                if (end < 0) {
+                    FNeedText = true;
+                    return;
+                }
+                FSectionScan = TSectionScan();
+                if (end > p) {
+                    CutValueWithSections(end);
+                    return;
+                }
+            }
             FValue = valueText(FText.mid(FHead, p - FHead));
             FValuePresent = true;
             FHead = p;
@@ -406,6 +423,8 @@ private:
                 return;
             q = size;
         }
+        if (q > p && MayOpenSection(p) && SkipSection(p))
+            return;
         if (q > p) {
             FTag = &tagInfo(FText.mid(p, q - p + 1));
             FTagPresent = true;
@@ -427,6 +446,148 @@ private:
         whole.append(carry);
         whole.append(piece);
         return rtl::Trim(whole);
+    }
+
+    // ---- CDATA sections ----
+    //
+    // The text of a section "<![CDATA[...]]>" is text, whatever it holds: in a
+    // value it is taken literally, where a tag is due it is dropped like any
+    // other text. Only a '<' followed by '!' leads here, so plain statements
+    // never leave the paths above.
+
+    enum class TOpener { None, Partial, Full };
+
+    // Whether the text at `at` opens a section; Partial when the text ends
+    // within the opener.
+    TOpener SectionOpenerAt(qsizetype at) const
+    {
+        const QStringView rest = FText.mid(at, SectionOpener.size());
+        if (!SectionOpener.startsWith(rest))
+            return TOpener::None;
+        return rest.size() == SectionOpener.size() ? TOpener::Full : TOpener::Partial;
+    }
+
+    // The '<' at `p` may open a section: a '!' follows it, on this line or,
+    // when the '<' ends the text read so far, at the start of the next line.
+    bool MayOpenSection(qsizetype p) const
+    {
+        if (p + 1 < FText.size())
+            return FText[p + 1] == u'!';
+        return p + 1 == FText.size() && FMoreLines && NextLineStartsWith(u'!');
+    }
+
+    bool NextLineStartsWith(QChar c) const
+    {
+        for (qsizetype i = FNextLine; i < FLines.size(); ++i) {
+            const QStringView line = rtl::TrimView(FLines.at(i));
+            if (!line.isEmpty())
+                return line.front() == c;
+        }
+        return false;
+    }
+
+    // The "]]>" that ends the section opened at `open`, or -1 when the text
+    // read so far holds none.
+    qsizetype FindSectionEnd(qsizetype open)
+    {
+        TSectionScan &scan = FSectionScan;
+        qsizetype from = open + SectionOpener.size();
+        if (scan.FWaiting && scan.FOpen == open - FHead)
+            from = std::max(from, FHead + scan.FSearched - (SectionCloser.size() - 1));
+        const qsizetype close = FText.indexOf(SectionCloser, from);
+        scan.FOpen = close < 0 ? open - FHead : -1;
+        scan.FSearched = FText.size() - FHead;
+        return close;
+    }
+
+    // Where a value that reaches a section at `p` ends: at the first '<' that
+    // does not open a complete section, or at the end of the text. -1 while
+    // more lines must be read to tell. A section still open at the end of the
+    // text opens nothing: the value ends before it, as it did before sections
+    // were known, so a broken section costs no more than that.
+    qsizetype EndOfValueText(qsizetype p)
+    {
+        qsizetype at = FSectionScan.FWaiting ? std::max(p, FHead + FSectionScan.FTextEnd) : p;
+        for (;;) {
+            const qsizetype open = FText.indexOf(u'<', at);
+            if (open < 0) {
+                if (!FMoreLines)
+                    return FText.size();
+                FSectionScan.FTextEnd = FText.size() - FHead;
+                FSectionScan.FWaiting = true;
+                return -1;
+            }
+            const TOpener opener = SectionOpenerAt(open);
+            if (opener == TOpener::None)
+                return open;
+            const qsizetype close = opener == TOpener::Full ? FindSectionEnd(open) : -1;
+            if (close < 0) {
+                if (!FMoreLines)
+                    return open;
+                FSectionScan.FTextEnd = open - FHead;
+                FSectionScan.FWaiting = true;
+                return -1;
+            }
+            at = close + SectionCloser.size();
+        }
+    }
+
+    // The value up to `end`, which holds complete sections: their text as it
+    // stands, the text around them as usual (names and memos get their
+    // entities converted there), the whole trimmed like any value.
+    void CutValueWithSections(qsizetype end)
+    {
+        const bool convertEntities = FTag->tag == Tag::Name || FTag->tag == Tag::Memo;
+        QString raw = std::exchange(FCarry, QStringView()).toString();
+        raw.append(FText.mid(FHead, end - FHead));
+        QString value;
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype open = raw.indexOf(SectionOpener, from);
+            const QString around = raw.mid(from, (open < 0 ? raw.size() : open) - from);
+            value += convertEntities ? ConvertSpecialCharacters(around) : around;
+            if (open < 0)
+                break;
+            const qsizetype start = open + SectionOpener.size();
+            const qsizetype close = raw.indexOf(SectionCloser, start);
+            Q_ASSERT(close >= 0); // the scan found the end of every section before `end`
+            if (close < 0) {
+                value += QStringView(raw).mid(start);
+                break;
+            }
+            value += QStringView(raw).mid(start, close - start);
+            from = close + SectionCloser.size();
+        }
+        FValue = rtl::Trim(value);
+        FValueCleaned = true;
+        FValuePresent = true;
+        FHead = end;
+    }
+
+    // Where a tag is due and a complete opener stands at `p`: drops the text
+    // up to the end of the section. False, so that the '<' is cut as before,
+    // when no "]]>" follows in the whole text.
+    bool SkipSection(qsizetype p)
+    {
+        if (SectionOpenerAt(p) != TOpener::Full)
+            return false;
+        const qsizetype close = FindSectionEnd(p);
+        if (close < 0 && FMoreLines) {
+            FSectionScan.FWaiting = true;
+            FNeedText = true;
+            return true;
+        }
+        FSectionScan = TSectionScan();
+        if (close < 0)
+            return false;
+        FHead = close + SectionCloser.size();
+        return true;
+    }
+
+    // A name or memo with its entities converted, unless the cut did it.
+    QString CleanedValue() const
+    {
+        return FValueCleaned ? FValue : ConvertSpecialCharacters(FValue);
     }
 
     // ---- handling an item ----
@@ -814,8 +975,8 @@ private:
         case Tag::Fees: v.fees = FValue; break;
         case Tag::TrnAmt:
         case Tag::Total: v.amount = FValue; break;
-        case Tag::Name: v.name = ConvertSpecialCharacters(FValue); break;
-        case Tag::Memo: v.memo = ConvertSpecialCharacters(FValue); break;
+        case Tag::Name: v.name = CleanedValue(); break;
+        case Tag::Memo: v.memo = CleanedValue(); break;
         default: break;
         }
     }
@@ -936,6 +1097,29 @@ private:
     TagInfo FUnlistedTag;          // holds a tag too long or too late for FTagInfo
     TagInfo *FPreviousTag = nullptr; // the tag met before, when listed
     QString FValue;
+    bool FValueCleaned = false; // FValue came out of CDATA sections, entities already converted
+    // How far the text of a cut that waits for the end of a CDATA section has
+    // been looked at, as offsets from FHead, so a section that grows line by
+    // line is searched once.
+    struct TSectionScan {
+        bool FWaiting = false;   // the offsets below hold for the cut that waits
+        qsizetype FTextEnd = 0;  // plain text and complete sections before it
+        qsizetype FOpen = -1;    // the section whose end was not found yet
+        qsizetype FSearched = 0; // no "]]>" of that section before it
+
+        // Text was put in front of FHead's text.
+        void MoveBy(qsizetype by)
+        {
+            if (!FWaiting)
+                return;
+            FTextEnd += by;
+            if (FOpen >= 0) {
+                FOpen += by;
+                FSearched += by;
+            }
+        }
+    };
+    TSectionScan FSectionScan;
     bool FTagPresent = false;
     bool FValuePresent = false;
     bool FMoreLines = true;

@@ -418,12 +418,14 @@ void TQIFParser::WriteTransaction(TParsedTransaction *T, TQIFLineSink &Sink, boo
         out.text(u"P", payee);
     }
 
-    // A single non-zero part is the whole amount: no split lines then.
+    // A single non-zero part is the whole amount: no split lines then. Each
+    // part starts with its category, so readers that open a part at "S" keep
+    // every memo with its own part also when earlier parts have none.
     if (splitCount > 1) {
         QString storage;
         for (const TParsedTransaction *part : std::as_const(T->Split())) {
-            out.text(u"E", cleanText(part->Memo(), 64, storage));
             out.text(u"S", cleanText(part->RawCategory(), 40, storage));
+            out.text(u"E", cleanText(part->Memo(), 64, storage));
             out.number(u"$", amountFormat, part->SplitAmount());
         }
     }

@@ -103,6 +103,11 @@ TEST(OFXRobustness, BrokenStatementsReturnWithAConsistentModel)
         QStringLiteral("<OFX><STMTRS><STMTTRN><DTPOSTED>20180102.") + QString(5000, u'9') +
             QStringLiteral("<TRNAMT>") + QString(5000, u'9') + QStringLiteral("</STMTTRN>x"),
         QString::fromUtf16(u"<OFX><STMTRS><STMTTRN><NAME>\xD800\xDC00\xD800<TRNAMT>1</STMTTRN>\xDFFFx"),
+        // CDATA sections cut short, nested, or without their opener
+        QStringLiteral("<OFX><![CDATA["),
+        QStringLiteral("<OFX><STMTRS><STMTTRN><NAME><![CDATA[a<![CDATA[b]]>c]]></STMTTRN>x"),
+        QStringLiteral("<OFX><STMTRS><STMTTRN><NAME><![CDATA[a\n<TRNAMT>1\n</STMTTRN>\n</STMTRS>"),
+        QStringLiteral("<OFX><STMTRS><STMTTRN><NAME>]]>a]]><TRNAMT>1</STMTTRN>x<![CDATA[]]"),
     };
     for (const QString &text : texts) {
         SCOPED_TRACE(text.left(80).toStdString());
@@ -203,7 +208,7 @@ TEST(OFXRobustness, RandomAndMutatedStatements)
         "<TOTAL>", "<FITID>", "<CHECKNUM>", "<NAME>", "<MEMO>", "<UNIQUEID>", "<UNIQUEIDTYPE>", "<UNITS>",
         "<UNITPRICE>", "<COMMISSION>", "<FEES>", "<MARKUP>", "<OPTSELLTYPE>", "<OPTBUYTYPE>", "<SECLIST>",
         "</SECLIST>", "<SECINFO>", "</SECINFO>", "<SECNAME>", "<TICKER>", "<", ">", "<>", "</>", "<stmttrn>",
-        "<X", "&amp;",
+        "<X", "&amp;", "<![CDATA[", "]]>", "<!", "<![CDATA[<STMTTRN>]]>",
     };
     const QStringList values = {
         "", "1", "-12.50", "0.00", "20180102", "20180102123045.250[-5:EST]", "2018-01-02", "abc", "A &amp; B",
@@ -255,11 +260,48 @@ namespace {
 // What a plain, unoptimised reading of a text gives for the few tags used
 // below: the progress of every scanning pass, the rows of every account in
 // creation order, and the memo and name of every transaction in row order.
+// CDATA sections are text: taken literally in a value, dropped where a tag is due.
 struct PlainReading {
     std::vector<int> passes;
     std::vector<std::vector<int>> accountRows;
     std::vector<std::pair<QString, QString>> memoAndName;
 };
+
+const QString Opener = QStringLiteral("<![CDATA[");
+const QString Closer = QStringLiteral("]]>");
+
+// Where a value that starts the buffer and reaches a '<' at p ends; -1 while
+// more lines are needed to tell.
+qsizetype plainEndOfValue(const QString &buffer, qsizetype p, bool moreLines)
+{
+    for (qsizetype at = p;;) {
+        const qsizetype open = buffer.indexOf(u'<', at);
+        if (open < 0)
+            return moreLines ? -1 : buffer.size();
+        const QString start = buffer.mid(open, Opener.size());
+        if (!Opener.startsWith(start))
+            return open;
+        const qsizetype close = start == Opener ? buffer.indexOf(Closer, open + Opener.size()) : -1;
+        if (close < 0)
+            return moreLines ? -1 : open;
+        at = close + Closer.size();
+    }
+}
+
+// The text of sections as written, the text around them as it stands.
+QString plainSectionText(const QString &text)
+{
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(Opener, from);
+        if (open < 0)
+            return out + text.mid(from);
+        const qsizetype close = text.indexOf(Closer, open + Opener.size());
+        out += text.mid(from, open - from) + text.mid(open + Opener.size(), close - open - Opener.size());
+        from = close + Closer.size();
+    }
+}
 
 PlainReading readPlainly(const QStringList &lines)
 {
@@ -348,6 +390,20 @@ PlainReading readPlainly(const QStringList &lines)
             name = value;
     };
 
+    // A '!' follows the '<' at p, on this line or the next one that is not blank.
+    auto mayOpenSection = [&](qsizetype p) {
+        if (p + 1 < buffer.size())
+            return buffer[p + 1] == u'!';
+        if (p + 1 > buffer.size() || !moreLines)
+            return false;
+        for (qsizetype i = next; i < lines.size(); ++i) {
+            const QString line = rtl::Trim(lines.at(i));
+            if (!line.isEmpty())
+                return line.startsWith(u'!');
+        }
+        return false;
+    };
+
     while (moreLines || !buffer.isEmpty()) {
         out.passes.push_back(count);
         handleAgain = false;
@@ -382,8 +438,17 @@ PlainReading readPlainly(const QStringList &lines)
                     cut = !moreLines;
                     p = buffer.size();
                 }
+                if (cut && tagPresent && p < buffer.size() && mayOpenSection(p)) {
+                    const qsizetype end = plainEndOfValue(buffer, p, moreLines);
+                    if (end < 0) {
+                        needText = true;
+                        cut = false;
+                    } else {
+                        p = end;
+                    }
+                }
                 if (cut && tagPresent) {
-                    value = rtl::Trim(buffer.left(p));
+                    value = rtl::Trim(plainSectionText(buffer.left(p)));
                     valuePresent = true;
                     buffer = buffer.mid(p);
                 } else if (cut) {
@@ -392,6 +457,16 @@ PlainReading readPlainly(const QStringList &lines)
                         needText = true;
                         cut = !moreLines;
                         q = buffer.size();
+                    }
+                    if (cut && q > p && buffer.mid(p, Opener.size()) == Opener) {
+                        const qsizetype close = buffer.indexOf(Closer, p + Opener.size());
+                        if (close >= 0) {
+                            buffer = buffer.mid(close + Closer.size());
+                            cut = false;
+                        } else if (moreLines) {
+                            needText = true;
+                            cut = false;
+                        }
                     }
                     if (cut && q > p) {
                         tag = rtl::UpperCase(buffer.mid(p, q - p + 1));
@@ -417,16 +492,11 @@ PlainReading readPlainly(const QStringList &lines)
     return out;
 }
 
-} // namespace
-
-TEST(OFXRobustness, CuttingAgreesWithAPlainReading)
+// Reads random texts made of `pieces` and compares with the plain reading.
+void expectAPlainReading(const QStringList &pieces, unsigned seed)
 {
-    std::mt19937 rng(20240229);
+    std::mt19937 rng(seed);
     auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const QStringList pieces = {
-        "<OFX>", "<OFC>", "<ofx>", "<STMTRS>", "</STMTRS>", "<STMTTRN>", "</stmttrn>", "<MEMO>", "<Name>", "<X>",
-        "<",     ">",     "ab",    "c d",      " ",         "  ",        "\t",         "e<",     ">f",     "g>h<i",
-    };
     const QStringList separators = {"", "", "\n", "\n", " \n ", "\n\n", "\r\n"};
 
     for (int round = 0; round < 3000; ++round) {
@@ -468,4 +538,28 @@ TEST(OFXRobustness, CuttingAgreesWithAPlainReading)
         if (::testing::Test::HasFailure())
             break;
     }
+}
+
+} // namespace
+
+TEST(OFXRobustness, CuttingAgreesWithAPlainReading)
+{
+    expectAPlainReading(
+        {
+            "<OFX>", "<OFC>", "<ofx>", "<STMTRS>", "</STMTRS>", "<STMTTRN>", "</stmttrn>", "<MEMO>", "<Name>", "<X>",
+            "<",     ">",     "ab",    "c d",      " ",         "  ",        "\t",         "e<",     ">f",     "g>h<i",
+        },
+        20240229);
+}
+
+// CDATA sections that run over lines, follow each other, or end nowhere.
+TEST(OFXRobustness, CuttingWithSectionsAgreesWithAPlainReading)
+{
+    expectAPlainReading(
+        {
+            "<OFX>", "<STMTRS>", "</STMTRS>", "<STMTTRN>", "</stmttrn>", "<MEMO>", "<Name>", "<X>", "<",  ">",
+            "ab",    "c d",      " ",         "<![CDATA[", "<![CDATA[", "]]>",     "]]>",    "]",   "<!", "![CDATA[",
+            "<![CD", "ATA[",     "]]",        "<![CDATA[x<y>z]]>",     "<!-- c -->",
+        },
+        20240301);
 }

@@ -2,6 +2,7 @@
 #include "core/qif/QIFParser.h"
 
 #include "core/model/ParsedTransaction.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Targets.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,52 @@ TEST(QIFRoundTrip, BankRecordsForSeveralTargets)
         TParsedAccount *back = read[0]->Account();
         EXPECT_EQ(back->AccountType(), 2);
         EXPECT_EQ(back->AccountName(), c.target == kQuicken2017 ? QStringLiteral("Everyday") : QStringLiteral("CCard"));
+    }
+}
+
+// Memos on some parts only: each memo comes back with its own part, whether
+// the parts before it had one or not.
+TEST(QIFRoundTrip, SplitMemosStayWithTheirParts)
+{
+    struct Part {
+        const char *category;
+        const char *memo;
+        double amount;
+    };
+    const std::vector<std::vector<Part>> records = {
+        {{"Loisirs:Livres-Journaux", "", -68}, {"Loisirs:Disques-cassettes", "Disquettes", -75}},
+        {{"Food", "", -1}, {"Fuel", "", -2}, {"Fees", "bank", -3}, {"Gifts", "", -4}},
+        {{"Books", "paper", -5}, {"Music", "", -6}, {"Misc", "vinyl", -7}},
+    };
+    for (const std::vector<Part> &parts : records) {
+        SCOPED_TRACE(parts.front().category);
+        auto *account = new TParsedAccount(QStringLiteral("in.ofx"));
+        double total = 0;
+        for (const Part &p : parts)
+            total += p.amount;
+        TParsedTransaction *written = add(account, 2013, 10, 23, total);
+        written->SetPayee(QStringLiteral("Fnac"));
+        for (const Part &p : parts) {
+            auto *part = new TParsedTransaction(account);
+            part->SetRawCategory(QString::fromUtf8(p.category));
+            part->SetMemo(QString::fromUtf8(p.memo));
+            part->SetSplitAmount(p.amount);
+            written->AddSplitTransaction(part);
+        }
+
+        QStringList record;
+        TQIFParser::TransactionToQIF(written, record, false, 2, 6, true, kMSMoney);
+        const std::vector<TParsedTransaction *> read = readBack(record, QStringLiteral("m/d/y"));
+
+        ASSERT_EQ(read.size(), 1u);
+        const QList<TParsedTransaction *> &back = read[0]->Split();
+        ASSERT_EQ(back.size(), qsizetype(parts.size())) << record.join(u'|').toStdString();
+        for (size_t i = 0; i < parts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[qsizetype(i)]->RawCategory(), QString::fromUtf8(parts[i].category));
+            EXPECT_EQ(back[qsizetype(i)]->Memo(), QString::fromUtf8(parts[i].memo));
+            EXPECT_EQ(back[qsizetype(i)]->SplitAmount(), parts[i].amount);
+        }
     }
 }
 

@@ -415,13 +415,13 @@ TEST(QIFWriterRecord, SplitLinesOnlyWithMoreThanOneNonZeroPart)
 
     addPart(QStringLiteral("third's*"), QString(50, u'x'), -5);
     const QStringList lines = write(t);
-    const qsizetype e = lines.indexOf(QStringLiteral("Efirst"));
-    ASSERT_GE(e, 0);
-    const QStringList splitLines = lines.mid(e);
-    const QStringList expected = {QStringLiteral("Efirst"),   QStringLiteral("SFood"),
-                                  QStringLiteral("$-30.00"),  QStringLiteral("Esecond"),
-                                  QStringLiteral("SFuel"),    QStringLiteral("$0.00"),
-                                  QStringLiteral("Ethird s-"), QStringLiteral("S") + QString(40, u'x'),
+    const qsizetype s = lines.indexOf(QStringLiteral("SFood"));
+    ASSERT_GE(s, 0);
+    const QStringList splitLines = lines.mid(s);
+    const QStringList expected = {QStringLiteral("SFood"),    QStringLiteral("Efirst"),
+                                  QStringLiteral("$-30.00"),  QStringLiteral("SFuel"),
+                                  QStringLiteral("Esecond"),  QStringLiteral("$0.00"),
+                                  QStringLiteral("S") + QString(40, u'x'), QStringLiteral("Ethird s-"),
                                   QStringLiteral("$-5.00"),   QStringLiteral("^")};
     EXPECT_EQ(splitLines, expected);
 }
