@@ -1,4 +1,5 @@
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "core/qif/QIFParser.h"
 #include "platform/DateTime.h"
@@ -175,21 +176,19 @@ TEST_F(Convert, AFailedSaveKeepsWhatWasThereAndSaysSo)
 
 TEST_F(Convert, AFailedSaveLeavesAnExistingFileWhole)
 {
-    const QString folder = Path(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString existing = folder + QStringLiteral("/out.QIF");
+    const QString existing = Path(QStringLiteral("out.QIF"));
     PutFile(existing, "the old file\n");
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(folder).isWritable() || QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile::remove(folder + QStringLiteral("/probe"));
-        GTEST_SKIP() << "this user can write into a read-only folder";
-    }
     TMainWindowModel window;
-    Add(window, Account(QStringLiteral("Everyday")), 5);
-    EXPECT_FALSE(window.SaveQIFFile(existing, 2, QString()));
+    TParsedAccount *everyday = Account(QStringLiteral("Everyday"));
+    for (int i = 0; i < 5; ++i)
+        Add(window, everyday, 5);
+    {
+        // A disk that fills up while the new file is written.
+        TFileSizeLimit fullDisk(64);
+        ASSERT_TRUE(fullDisk.IsSet());
+        EXPECT_FALSE(window.SaveQIFFile(existing, 2, QString()));
+    }
     EXPECT_EQ(FDesktop.MessageTexts(), QStringList({CannotSave}));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(FileBytes(existing), "the old file\n");
 }
 
