@@ -41,36 +41,44 @@ for form in "${forms[@]}"; do
     done
 done
 
-results="$tmp/results"
-: >"$results"
-for form in "${forms[@]}"; do
-    for n in "${counts[@]}"; do
-        file="$data/statement-$form-$n.$(ext_of "$form")"
-        bytes=$(stat -c %s "$file")
-        out="$tmp/out-$form-$n.qif"
-        best=""
-        for ((r = 0; r < runs; r++)); do
-            # No write-back of earlier files may compete with the write phase.
-            sync
-            if ! "$drv" --out "$out" "$file" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
-                echo "tarnwick-bench failed on $file:" >&2
-                cat "$tmp/err.txt" >&2
-                exit 1
-            fi
-            rm -f "$out"
-            # One record per run: total, form, n, bytes, then name=value per reported item.
-            record=$(awk -v form="$form" -v n="$n" -v bytes="$bytes" '
-                $1 == "phase" { items = items " " $2 "=" $3; total += $3 }
-                $1 == "transactions" { items = items " @transactions=" $2 }
-                $1 == "peak_rss_kb" { items = items " @peak=" $2 }
-                END { printf "%.6f %s %s %s%s\n", total, form, n, bytes, items }' "$tmp/run.txt")
-            if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-                best=$record
-            fi
+# measure RESULTS [DRIVER_ARGS...]: runs the driver on every statement and appends the fastest
+# of $runs runs of each to RESULTS, one record per file:
+#   form n bytes name=seconds... @transactions=N @peak=KB
+measure() {
+    local results=$1; shift
+    : >"$results"
+    local form n file bytes out best record r
+    for form in "${forms[@]}"; do
+        for n in "${counts[@]}"; do
+            file="$data/statement-$form-$n.$(ext_of "$form")"
+            bytes=$(stat -c %s "$file")
+            out="$tmp/out-$form-$n.qif"
+            best=""
+            for ((r = 0; r < runs; r++)); do
+                # No write-back of earlier files may compete with the write phase.
+                sync
+                if ! "$drv" "$@" --out "$out" "$file" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
+                    echo "tarnwick-bench $* failed on $file:" >&2
+                    cat "$tmp/err.txt" >&2
+                    exit 1
+                fi
+                rm -f "$out"
+                record=$(awk -v form="$form" -v n="$n" -v bytes="$bytes" '
+                    $1 == "phase" { items = items " " $2 "=" $3; total += $3 }
+                    $1 == "transactions" { items = items " @transactions=" $2 }
+                    $1 == "peak_rss_kb" { items = items " @peak=" $2 }
+                    END { printf "%.6f %s %s %s%s\n", total, form, n, bytes, items }' "$tmp/run.txt")
+                if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+                    best=$record
+                fi
+            done
+            echo "${best#* }" >>"$results"
         done
-        echo "${best#* }" >>"$results"
     done
-done
+}
+
+results="$tmp/results"
+measure "$results"
 
 awk '
 function ratio(a, b) { return (b > 0) ? sprintf("%.1f", a / b) : "-" }
@@ -138,33 +146,7 @@ END {
 # its own open command, paints the grid's first and last screen, converts and
 # closes. Compared with the library road's total of the same file.
 wresults="$tmp/wresults"
-: >"$wresults"
-for form in "${forms[@]}"; do
-    for n in "${counts[@]}"; do
-        file="$data/statement-$form-$n.$(ext_of "$form")"
-        bytes=$(stat -c %s "$file")
-        out="$tmp/wout-$form-$n.qif"
-        best=""
-        for ((r = 0; r < runs; r++)); do
-            sync
-            if ! "$drv" --window --out "$out" "$file" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
-                echo "tarnwick-bench --window failed on $file:" >&2
-                cat "$tmp/err.txt" >&2
-                exit 1
-            fi
-            rm -f "$out"
-            record=$(awk -v form="$form" -v n="$n" -v bytes="$bytes" '
-                $1 == "phase" { items = items " " $2 "=" $3; total += $3 }
-                $1 == "transactions" { items = items " @transactions=" $2 }
-                $1 == "peak_rss_kb" { items = items " @peak=" $2 }
-                END { printf "%.6f %s %s %s%s\n", total, form, n, bytes, items }' "$tmp/run.txt")
-            if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-                best=$record
-            fi
-        done
-        echo "${best#* }" >>"$wresults"
-    done
-done
+measure "$wresults" --window
 
 echo
 echo "Window road (tarnwick-bench --window):"
