@@ -167,9 +167,11 @@ void renderNumber(QString &out, const TNumberFormat::Section &s, const RoundedDe
         for (int i = 0; i < decimals; ++i)
             text.append(QChar(char16_t(number.digitAt(number.point() + i))));
     }
-    out += s.prefix;
+    if (!s.prefix.isEmpty())
+        out += s.prefix;
     out.append(text.constData(), text.size());
-    out += s.suffix;
+    if (!s.suffix.isEmpty())
+        out += s.suffix;
 }
 
 } // namespace
@@ -227,12 +229,15 @@ namespace {
 // characters (a "-" counts as one of them).
 void appendPadded(QString &out, int value, int width)
 {
-    char buffer[16];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const int length = int(written.ptr - buffer);
-    for (int i = length; i < width; ++i)
-        out += u'0';
-    out += QLatin1StringView(buffer, length);
+    // Built in place and appended once: a date is a handful of these.
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    const int length = int(written.ptr - digits);
+    const int padding = std::max(width - length, 0);
+    char16_t text[32];
+    std::fill_n(text, padding, u'0');
+    std::copy(digits, written.ptr, text + padding);
+    out.append(reinterpret_cast<const QChar *>(text), padding + length);
 }
 
 } // namespace
