@@ -81,24 +81,15 @@ TNumberFormat::Section parseSection(QStringView section)
 class RoundedDecimal
 {
 public:
-    RoundedDecimal(double value, int decimals) : FDecimals(decimals)
+    RoundedDecimal(double value, int decimals, bool generally = false) : FDecimals(decimals)
     {
-        // "d.ddddddddddddddddde±x": exact, as printf's "%.17e".
-        char text[48];
-        const auto written = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                           std::chars_format::scientific, 17);
-        const char *p = text;
-        for (; p != written.ptr && *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9' && FCount < Significant)
-                FDigits[FCount++] = *p;
-        int exponent = 0;
-        if (p != written.ptr) {
-            const char *e = p + 1;
-            if (*e == '+')
-                ++e; // from_chars takes no plus sign
-            std::from_chars(e, written.ptr, exponent);
+        const double magnitude = std::fabs(value);
+        if (generally || !readShortest(magnitude, decimals)) {
+            // "d.ddddddddddddddddde±x": exact, as printf's "%.17e".
+            char text[48];
+            const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
+            readScientific(text, written.ptr);
         }
-        FPoint = exponent + 1;
         roundTo(FPoint + decimals);
     }
 
@@ -110,6 +101,41 @@ public:
 
 private:
     static constexpr int Significant = 18;
+
+    // The shortest decimal form that reads back as the value, when it needs
+    // no more than `decimals` places and the value is below 10^(14 - decimals).
+    // Then it is what rounding the 18-digit form gives: the two forms differ
+    // by less than 2e-16 times the value (half a unit of the 18th digit plus
+    // half a unit in the last place of the double), which stays below half a
+    // unit of the last place kept, so rounding the 18-digit form at `decimals`
+    // places lands on the shortest form exactly, never on a tie.
+    bool readShortest(double magnitude, int decimals)
+    {
+        char text[48];
+        const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+        readScientific(text, written.ptr);
+        if (FCount - FPoint <= decimals && FPoint <= 14 - decimals)
+            return true;
+        FCount = 0;
+        return false;
+    }
+
+    // Digits and exponent of "d.ddde±x".
+    void readScientific(const char *text, const char *end)
+    {
+        const char *p = text;
+        for (; p != end && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9' && FCount < Significant)
+                FDigits[FCount++] = *p;
+        int exponent = 0;
+        if (p != end) {
+            const char *e = p + 1;
+            if (*e == '+')
+                ++e; // from_chars takes no plus sign
+            std::from_chars(e, end, exponent);
+        }
+        FPoint = exponent + 1;
+    }
 
     // Keeps the first `keep` digits, rounding on the next one.
     void roundTo(int keep)
@@ -188,6 +214,16 @@ TNumberFormat::TNumberFormat(const QString &pattern)
 
 void TNumberFormat::AppendTo(QString &out, double value) const
 {
+    appendTo(out, value, false);
+}
+
+void TNumberFormat::AppendToGenerally(QString &out, double value) const
+{
+    appendTo(out, value, true);
+}
+
+void TNumberFormat::appendTo(QString &out, double value, bool generally) const
+{
     if (std::isnan(value)) {
         out += u"NAN";
         return;
@@ -196,7 +232,7 @@ void TNumberFormat::AppendTo(QString &out, double value) const
         out += value > 0 ? QStringView(u"INF") : QStringView(u"-INF");
         return;
     }
-    RoundedDecimal digits(value, FPositive.maxDecimals);
+    RoundedDecimal digits(value, FPositive.maxDecimals, generally);
     if (value >= 0 || digits.isZero()) {
         renderNumber(out, FPositive, digits);
         return;
@@ -207,7 +243,7 @@ void TNumberFormat::AppendTo(QString &out, double value) const
         return;
     }
     if (FNegative->maxDecimals != FPositive.maxDecimals) {
-        digits = RoundedDecimal(value, FNegative->maxDecimals);
+        digits = RoundedDecimal(value, FNegative->maxDecimals, generally);
         if (digits.isZero()) {
             renderNumber(out, FPositive, digits);
             return;
