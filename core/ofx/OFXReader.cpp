@@ -446,23 +446,19 @@ private:
     // text before it is used up.
     void setValue(QStringView piece)
     {
-        if (FCarry.isEmpty()) {
-            // Read in place: most values are only looked at, so a string of
-            // their own is made only when one is asked for (value()).
-            FValueText = rtl::TrimView(piece);
+        // Read in place, in its line (the carried text is in an earlier line):
+        // most values are only looked at, so a string of their own is made
+        // only when one is asked for (value()).
+        if (FCarry.isEmpty() || piece.isEmpty()) {
+            FValueText = rtl::TrimView(FCarry.isEmpty() ? piece : std::exchange(FCarry, QStringView()));
             FValueMade = false;
             return;
         }
-        const QStringView carry = std::exchange(FCarry, QStringView());
-        if (piece.isEmpty()) {
-            FValue = rtl::TrimView(carry).toString();
-        } else {
-            QString whole;
-            whole.reserve(carry.size() + piece.size());
-            whole.append(carry);
-            whole.append(piece);
-            FValue = rtl::Trim(whole);
-        }
+        QString whole;
+        whole.reserve(FCarry.size() + piece.size());
+        whole.append(std::exchange(FCarry, QStringView()));
+        whole.append(piece);
+        FValue = rtl::Trim(whole);
         FValueText = FValue;
         FValueMade = true;
     }
