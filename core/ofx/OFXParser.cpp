@@ -106,8 +106,8 @@ TDate TOFXParser::OFXStrToDate(QStringView s)
 
 QString ConvertSpecialCharacters(const QString &s)
 {
-    // Most texts hold no entity at all.
-    if (!s.contains(u'&') || !s.contains(QLatin1String("&amp;"), Qt::CaseInsensitive))
+    // Most texts hold no entity at all; a plain search tells that of a short text quickest.
+    if (std::find(s.cbegin(), s.cend(), u'&') == s.cend() || !s.contains(QLatin1String("&amp;"), Qt::CaseInsensitive))
         return s;
     return rtl::StringReplace(s, QStringLiteral("&amp;"), QStringLiteral("&"), rtl::ReplaceAll | rtl::IgnoreCase);
 }

@@ -474,6 +474,10 @@ private:
         return FValue;
     }
 
+    // The current value as the copy transactions share (see RecurringText),
+    // for values they store shared anyway: made only when none equal is kept.
+    QString recurringValue() { return FValueMade ? FValue : RecurringText(FValueText); }
+
     void clearValue()
     {
         FValue.clear();
@@ -848,13 +852,13 @@ private:
     {
         TransactionValues &v = FValues;
         switch (tag) {
-        case Tag::TrnType: v.trnType = value(); break;
+        case Tag::TrnType: v.trnType = recurringValue(); break;
         case Tag::DtPosted: v.dtPosted = dateValue(FValueText); break;
         case Tag::DtSettle: v.dtSettle = dateValue(FValueText); break;
         case Tag::DtUser: v.dtUser = dateValue(FValueText); break;
         case Tag::DtTrade: v.dtTrade = dateValue(FValueText); break;
         case Tag::FitId: v.fitId = value(); break;
-        case Tag::CheckNum: v.checkNum = value(); break;
+        case Tag::CheckNum: v.checkNum = recurringValue(); break;
         case Tag::UniqueId: v.uniqueId = value(); break;
         case Tag::UniqueIdType: v.uniqueIdType = value(); break;
         case Tag::Units: v.units = amountValue(FValueText); break;
@@ -866,8 +870,8 @@ private:
         case Tag::Fees: v.fees = amountValue(FValueText); break;
         case Tag::TrnAmt:
         case Tag::Total: v.amount = amountValue(FValueText); break;
-        case Tag::Name: v.name = ConvertSpecialCharacters(value()); break;
-        case Tag::Memo: v.memo = ConvertSpecialCharacters(value()); break;
+        case Tag::Name: v.name = ConvertSpecialCharacters(recurringValue()); break;
+        case Tag::Memo: v.memo = ConvertSpecialCharacters(recurringValue()); break;
         default: break;
         }
     }
