@@ -84,7 +84,7 @@ public:
     RoundedDecimal(double value, int decimals, bool generally = false) : FDecimals(decimals)
     {
         const double magnitude = std::fabs(value);
-        if (generally || !readShortest(magnitude, decimals)) {
+        if (generally || !readScaled(magnitude, decimals)) {
             // "d.ddddddddddddddddde±x": exact, as printf's "%.17e".
             char text[48];
             const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
@@ -102,22 +102,33 @@ public:
 private:
     static constexpr int Significant = 18;
 
-    // The shortest decimal form that reads back as the value, when it needs
-    // no more than `decimals` places and the value is below 10^(14 - decimals).
-    // Then it is what rounding the 18-digit form gives: the two forms differ
-    // by less than 2e-16 times the value (half a unit of the 18th digit plus
-    // half a unit in the last place of the double), which stays below half a
-    // unit of the last place kept, so rounding the 18-digit form at `decimals`
-    // places lands on the shortest form exactly, never on a tie.
-    bool readShortest(double magnitude, int decimals)
+    // The value read as a whole number of units of its last decimal place,
+    // when that number divided by 10^decimals reads back as the value exactly
+    // and the value is below 10^(14 - decimals). Then it is what rounding the
+    // 18-digit form gives: both lie within half a unit in the last place of
+    // the double from the value, and with the 18th digit's rounding they differ
+    // by less than 2e-16 times the value, below half a unit of the last place
+    // kept; so rounding the 18-digit form at `decimals` places lands on this
+    // number exactly, never on a tie. Amounts mostly read this way.
+    bool readScaled(double magnitude, int decimals)
     {
-        char text[48];
-        const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
-        readScientific(text, written.ptr);
-        if (FCount - FPoint <= decimals && FPoint <= 14 - decimals)
+        static constexpr double Powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+        if (decimals < 0 || decimals > 8 || !(magnitude < Powers[14 - decimals]))
+            return false;
+        const double units = std::nearbyint(magnitude * Powers[decimals]); // below 10^14: a whole double
+        if (units / Powers[decimals] != magnitude)
+            return false;
+        if (units == 0) {
+            FDigits[FCount++] = '0';
+            FPoint = 1;
             return true;
-        FCount = 0;
-        return false;
+        }
+        char text[24];
+        const char *const end = std::to_chars(text, text + sizeof text, qint64(units)).ptr;
+        for (const char *p = text; p != end; ++p)
+            FDigits[FCount++] = *p;
+        FPoint = int(end - text) - decimals;
+        return true;
     }
 
     // Digits and exponent of "d.ddde±x".

@@ -75,10 +75,10 @@ TEST_F(Patterns, RoundsHalfAwayFromZeroOnTheDecimalForm)
     }
 }
 
-// Values with few decimals are read from their shortest decimal form; that
-// must print exactly what rounding the 18-digit form prints, also next to
-// halves, at the magnitude where the shortcut stops, and beyond it.
-TEST_F(Patterns, ShortFormsPrintAsTheGeneralRules)
+// Values of few decimals are read as a whole number of units of the last
+// place; that must print exactly what rounding the 18-digit form prints, also
+// next to halves, at the magnitude where the shortcut stops, and beyond it.
+TEST_F(Patterns, FewDecimalsPrintAsTheGeneralRules)
 {
     const QString patterns[] = {Amount2, Amount6, Amount13, Grouped, QStringLiteral("0.;-0."),
                                 QStringLiteral("0.0000"), QStringLiteral("#,##0.00")};
