@@ -81,24 +81,15 @@ TNumberFormat::Section parseSection(QStringView section)
 class RoundedDecimal
 {
 public:
-    RoundedDecimal(double value, int decimals) : FDecimals(decimals)
+    RoundedDecimal(double value, int decimals, bool generally = false) : FDecimals(decimals)
     {
-        // "d.ddddddddddddddddde±x": exact, as printf's "%.17e".
-        char text[48];
-        const auto written = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                           std::chars_format::scientific, 17);
-        const char *p = text;
-        for (; p != written.ptr && *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9' && FCount < Significant)
-                FDigits[FCount++] = *p;
-        int exponent = 0;
-        if (p != written.ptr) {
-            const char *e = p + 1;
-            if (*e == '+')
-                ++e; // from_chars takes no plus sign
-            std::from_chars(e, written.ptr, exponent);
+        const double magnitude = std::fabs(value);
+        if (generally || !readScaled(magnitude, decimals)) {
+            // "d.ddddddddddddddddde±x": exact, as printf's "%.17e".
+            char text[48];
+            const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
+            readScientific(text, written.ptr);
         }
-        FPoint = exponent + 1;
         roundTo(FPoint + decimals);
     }
 
@@ -110,6 +101,52 @@ public:
 
 private:
     static constexpr int Significant = 18;
+
+    // The value read as a whole number of units of its last decimal place,
+    // when that number divided by 10^decimals reads back as the value exactly
+    // and the value is below 10^(14 - decimals). Then it is what rounding the
+    // 18-digit form gives: both lie within half a unit in the last place of
+    // the double from the value, and with the 18th digit's rounding they differ
+    // by less than 2e-16 times the value, below half a unit of the last place
+    // kept; so rounding the 18-digit form at `decimals` places lands on this
+    // number exactly, never on a tie. Amounts mostly read this way.
+    bool readScaled(double magnitude, int decimals)
+    {
+        static constexpr double Powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+        if (decimals < 0 || decimals > 8 || !(magnitude < Powers[14 - decimals]))
+            return false;
+        const double units = std::nearbyint(magnitude * Powers[decimals]); // below 10^14: a whole double
+        if (units / Powers[decimals] != magnitude)
+            return false;
+        if (units == 0) {
+            FDigits[FCount++] = '0';
+            FPoint = 1;
+            return true;
+        }
+        char text[24];
+        const char *const end = std::to_chars(text, text + sizeof text, qint64(units)).ptr;
+        for (const char *p = text; p != end; ++p)
+            FDigits[FCount++] = *p;
+        FPoint = int(end - text) - decimals;
+        return true;
+    }
+
+    // Digits and exponent of "d.ddde±x".
+    void readScientific(const char *text, const char *end)
+    {
+        const char *p = text;
+        for (; p != end && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9' && FCount < Significant)
+                FDigits[FCount++] = *p;
+        int exponent = 0;
+        if (p != end) {
+            const char *e = p + 1;
+            if (*e == '+')
+                ++e; // from_chars takes no plus sign
+            std::from_chars(e, end, exponent);
+        }
+        FPoint = exponent + 1;
+    }
 
     // Keeps the first `keep` digits, rounding on the next one.
     void roundTo(int keep)
@@ -167,9 +204,11 @@ void renderNumber(QString &out, const TNumberFormat::Section &s, const RoundedDe
         for (int i = 0; i < decimals; ++i)
             text.append(QChar(char16_t(number.digitAt(number.point() + i))));
     }
-    out += s.prefix;
+    if (!s.prefix.isEmpty())
+        out += s.prefix;
     out.append(text.constData(), text.size());
-    out += s.suffix;
+    if (!s.suffix.isEmpty())
+        out += s.suffix;
 }
 
 } // namespace
@@ -186,6 +225,16 @@ TNumberFormat::TNumberFormat(const QString &pattern)
 
 void TNumberFormat::AppendTo(QString &out, double value) const
 {
+    appendTo(out, value, false);
+}
+
+void TNumberFormat::AppendToGenerally(QString &out, double value) const
+{
+    appendTo(out, value, true);
+}
+
+void TNumberFormat::appendTo(QString &out, double value, bool generally) const
+{
     if (std::isnan(value)) {
         out += u"NAN";
         return;
@@ -194,7 +243,7 @@ void TNumberFormat::AppendTo(QString &out, double value) const
         out += value > 0 ? QStringView(u"INF") : QStringView(u"-INF");
         return;
     }
-    RoundedDecimal digits(value, FPositive.maxDecimals);
+    RoundedDecimal digits(value, FPositive.maxDecimals, generally);
     if (value >= 0 || digits.isZero()) {
         renderNumber(out, FPositive, digits);
         return;
@@ -205,7 +254,7 @@ void TNumberFormat::AppendTo(QString &out, double value) const
         return;
     }
     if (FNegative->maxDecimals != FPositive.maxDecimals) {
-        digits = RoundedDecimal(value, FNegative->maxDecimals);
+        digits = RoundedDecimal(value, FNegative->maxDecimals, generally);
         if (digits.isZero()) {
             renderNumber(out, FPositive, digits);
             return;
@@ -227,12 +276,15 @@ namespace {
 // characters (a "-" counts as one of them).
 void appendPadded(QString &out, int value, int width)
 {
-    char buffer[16];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const int length = int(written.ptr - buffer);
-    for (int i = length; i < width; ++i)
-        out += u'0';
-    out += QLatin1StringView(buffer, length);
+    // Built in place and appended once: a date is a handful of these.
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    const int length = int(written.ptr - digits);
+    const int padding = std::max(width - length, 0);
+    char16_t text[32];
+    std::fill_n(text, padding, u'0');
+    std::copy(digits, written.ptr, text + padding);
+    out.append(reinterpret_cast<const QChar *>(text), padding + length);
 }
 
 } // namespace

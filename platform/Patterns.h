@@ -33,6 +33,9 @@ public:
     explicit TNumberFormat(const QString &pattern);
     // Appends what FormatFloat(pattern, value) returns.
     void AppendTo(QString &out, double value) const;
+    // AppendTo by the general rules only, without the shortcut for values of
+    // few decimals (for comparing the two).
+    void AppendToGenerally(QString &out, double value) const;
 
     struct Section {
         QString prefix;  // literal text before the digits
@@ -44,6 +47,8 @@ public:
     };
 
 private:
+    void appendTo(QString &out, double value, bool generally) const;
+
     Section FPositive;
     std::optional<Section> FNegative; // none: the positive one behind a "-"
 };

@@ -283,14 +283,6 @@ int singleByteCodePage(int codePage)
     return isSingleByte(codePage) ? codePage : 1252;
 }
 
-char *copyAscii(QStringView text, char *out)
-{
-    const char16_t *p = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = char(p[i]);
-    return out + text.size();
-}
-
 } // namespace
 
 TSingleByteEncoder::TSingleByteEncoder(int codePage)
@@ -300,10 +292,17 @@ TSingleByteEncoder::TSingleByteEncoder(int codePage)
 
 char *TSingleByteEncoder::Encode(QStringView text, char *out) const
 {
-    // Every code page here writes ASCII as itself; most text is nothing else.
-    if (IsAscii(text))
-        return copyAscii(text, out);
+    // Every code page here writes ASCII as itself; most text is nothing else,
+    // so it is copied as such in the same pass that tells whether it is, and
+    // written again through the table only when it is not.
     const char16_t *p = text.utf16();
+    char16_t units = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        units |= p[i];
+        out[i] = char(p[i]);
+    }
+    if (units < 0x80)
+        return out + text.size();
     const char16_t *const end = p + text.size();
     while (p < end) {
         const char16_t c = *p++;

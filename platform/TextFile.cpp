@@ -6,8 +6,13 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace rtl {
 
@@ -46,6 +51,55 @@ void appendLines(QStringView text, QStringList &lines)
     appendLines(text, lines, [](QStringView line) { return line.toString(); });
 }
 
+// The first CR or LF in [p, end), or `end`. Eight units at a time where the
+// processor allows, as lines are short and the text is long.
+char16_t *findLineBreak(char16_t *p, char16_t *const end)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; end - p >= 8; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    while (p < end && *p != u'\n' && *p != u'\r')
+        ++p;
+    return p;
+}
+
+// Appends the lines of `text` as strings that share its storage instead of
+// each holding a copy: a line is a slice of the text, and the break after it
+// is overwritten with a NUL, so every line stays NUL-terminated as a QString
+// of its own is (the text's own terminator ends a last line without break).
+// A line that is changed detaches as any shared string does; the storage goes
+// when the last line sharing it goes. Cuts exactly as appendLines(QStringView),
+// in one pass over the text.
+void appendSharedLines(QString text, QStringList &lines)
+{
+    char16_t *const chars = reinterpret_cast<char16_t *>(text.data()); // unshared: no copy
+    char16_t *const end = chars + text.size();
+    char16_t *start = chars;
+    while (start < end) {
+        char16_t *const stop = findLineBreak(start, end);
+        if (stop == start) {
+            lines.append(QStringView(start, 0).toString()); // empty, not null
+        } else {
+            QString::DataPointer slice = text.data_ptr(); // one more reference to the text
+            slice.setBegin(start);
+            slice.size = stop - start;
+            lines.append(QString(std::move(slice)));
+        }
+        if (stop == end)
+            break;
+        const bool crLf = *stop == u'\r' && stop + 1 < end && stop[1] == u'\n'; // one break
+        *stop = u'\0';
+        start = stop + (crLf ? 2 : 1);
+    }
+}
+
 } // namespace
 
 QStringList SplitLines(const QString &text)
@@ -68,12 +122,15 @@ constexpr qsizetype ReadBlockSize = 256 * 1024;
 // hold none.
 qsizetype endOfLastCompleteLine(QByteArrayView bytes, qsizetype from)
 {
-    const QByteArrayView unsearched = bytes.sliced(from);
-    const qsizetype lf = unsearched.lastIndexOf('\n');
-    if (lf >= 0)
-        return from + lf + 1;
-    const qsizetype cr = unsearched.chopped(1).lastIndexOf('\r');
-    return cr >= 0 ? from + cr + 1 : 0;
+    // memrchr rather than lastIndexOf: a file written as one line is searched
+    // whole, and the C library's search is the vectorised one.
+    const char *const begin = bytes.data() + from;
+    if (const void *lf = memrchr(begin, '\n', size_t(bytes.size() - from)))
+        return static_cast<const char *>(lf) - bytes.data() + 1;
+    if (bytes.size() - from < 2)
+        return 0;
+    const void *cr = memrchr(begin, '\r', size_t(bytes.size() - from - 1));
+    return cr ? static_cast<const char *>(cr) - bytes.data() + 1 : 0;
 }
 
 // Reads a file in blocks that each end after a line break (or at the end of
@@ -168,18 +225,17 @@ LoadStatus readLines(QFile &file, const BlockReader &readBlock, QStringList &lin
 // Turns bytes into text; nullopt when they are not valid in the encoding.
 using Decoder = std::optional<QString> (*)(QByteArrayView bytes, int codePage);
 
-// Splits a block at its break bytes and decodes each line on its own, straight
-// into the line's text. Only for encodings where a break byte is never part of
-// a longer character: there this reads exactly as decoding the whole text.
-bool readLinesOneByOne(QByteArrayView block, Decoder decode, int codePage, QStringList &lines)
+// Decodes a block as one text and cuts it into lines sharing that text. Only
+// for encodings where a break byte is never part of a longer character: there
+// the lines read exactly as decoding each line's bytes on its own, and the
+// block is valid exactly when each of its lines is.
+bool readSharedLines(QByteArrayView block, Decoder decode, int codePage, QStringList &lines)
 {
-    bool valid = true;
-    appendLines(block, lines, [&](QByteArrayView bytes) {
-        std::optional<QString> line = decode(bytes, codePage);
-        valid = valid && line.has_value();
-        return line ? std::move(*line) : QString();
-    });
-    return valid;
+    std::optional<QString> text = decode(block, codePage);
+    if (!text)
+        return false;
+    appendSharedLines(std::move(*text), lines);
+    return true;
 }
 
 std::optional<QString> decodeUtf8(QByteArrayView bytes, int)
@@ -217,7 +273,7 @@ LoadStatus readUtf16Lines(QFile &file, bool littleEndian, QStringList &lines)
     if (!text)
         return LoadStatus::DecodeError;
     bytes = QByteArray(); // free the raw bytes before the lines are built
-    lines = SplitLines(*text);
+    appendSharedLines(std::move(*text), lines);
     return LoadStatus::Ok;
 }
 
@@ -253,7 +309,7 @@ LoadStatus LoadLines(const QString &path, QStringList &lines, TextEncoding *dete
     }
     // A break byte is never part of a longer UTF-8 sequence.
     return readLines(
-        file, [](QByteArrayView block, QStringList &out) { return readLinesOneByOne(block, decodeUtf8, 0, out); },
+        file, [](QByteArrayView block, QStringList &out) { return readSharedLines(block, decodeUtf8, 0, out); },
         lines);
 }
 
@@ -270,7 +326,7 @@ LoadStatus LoadLinesAnsi(const QString &path, QStringList &lines, int codePage)
         return readLines(
             file,
             [codePage](QByteArrayView block, QStringList &out) {
-                return readLinesOneByOne(block, decodeAnsi, codePage, out);
+                return readSharedLines(block, decodeAnsi, codePage, out);
             },
             lines);
     }
@@ -279,7 +335,7 @@ LoadStatus LoadLinesAnsi(const QString &path, QStringList &lines, int codePage)
     return readLines(
         file,
         [codePage](QByteArrayView block, QStringList &out) {
-            appendLines(DecodeAnsi(block, codePage), out);
+            appendSharedLines(DecodeAnsi(block, codePage), out);
             return true;
         },
         lines);

@@ -46,10 +46,22 @@ public:
             kept = text;
         return kept;
     }
+    // As Shared(text.toString()), making the string only when none equal is kept
+    // (a QString and its view hash alike, so both find the same slot).
+    const QString &Shared(QStringView text)
+    {
+        if (text.isEmpty())
+            return FEmpty;
+        QString &kept = FKept[qHash(text) % FKept.size()];
+        if (kept != text)
+            kept = text.toString();
+        return kept;
+    }
     void Clear() { FKept.fill(QString()); }
 
 private:
     std::array<QString, 1024> FKept;
+    const QString FEmpty;
 };
 
 TRecurringTexts RecurringTexts;
@@ -60,6 +72,11 @@ const QString &recurring(const QString &text)
 }
 
 } // namespace
+
+const QString &RecurringText(QStringView text)
+{
+    return RecurringTexts.Shared(text);
+}
 
 QList<TParsedAccount *> *ParsedAccountsIfExists()
 {

@@ -255,6 +255,11 @@ private:
     bool FMultiListed : 1 = false;
 };
 
+// The text equal to `text` that the setters of recurring texts (payee, memo,
+// type, check number, category, ...) store and share, taken without making a
+// string when an equal one is kept; valid until the next call.
+const QString &RecurringText(QStringView text);
+
 namespace ParsedTransactionUnit {
 void Initialize();
 void Finalize();

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -31,6 +32,46 @@ const QString &cardPaymentWords()
     return list;
 }
 
+// What the generic phrases say of a text: whether its normalised form starts
+// with one of them, and whether it is one.
+struct TPhraseMatch {
+    bool StartsWith = false;
+    bool IsPhrase = false;
+};
+
+TPhraseMatch matchPhrases(const QString &text)
+{
+    // A text equal to a phrase also starts with it, so the exact test is only
+    // needed once it is known to start with one; the text is normalised once
+    // for both tests, and only when its first character allows a match.
+    TPhraseMatch match;
+    if (TMatchHelper::MayStartWith(text, genericPhrases())) {
+        const QString normalised = TMatchHelper::Normalise(text);
+        match.StartsWith = TMatchHelper::MatchNormalised(normalised, genericPhrases(), false, true);
+        match.IsPhrase = match.StartsWith && TMatchHelper::MatchNormalised(normalised, genericPhrases(), true, true);
+    }
+    return match;
+}
+
+// matchPhrases, remembered per text: payees and memos recur from record to
+// record, and the answer depends on nothing but the text (the phrases are fixed).
+TPhraseMatch phraseMatch(const QString &text)
+{
+    struct Entry {
+        QString Text;
+        TPhraseMatch Match;
+        bool Used = false;
+    };
+    thread_local std::array<Entry, 512> known;
+    Entry &entry = known[qHash(text) % known.size()];
+    if (!entry.Used || entry.Text != text) {
+        entry.Text = text;
+        entry.Match = matchPhrases(text);
+        entry.Used = true;
+    }
+    return entry.Match;
+}
+
 // Every run of blanks becomes one blank.
 void collapseBlanks(QString &s)
 {
@@ -53,23 +94,14 @@ void TParsedTransaction::EnhanceMemo()
 {
     // Written to the fields directly: the transaction is not marked touched and
     // the payee mapped for output stays as read.
-    // A payee equal to a phrase also starts with it, so the exact test is only
-    // needed once the payee is known to start with one; the payee is normalised
-    // once for both tests, and only when its first character allows a match.
-    bool payeeStartsWithPhrase = false;
-    bool payeeIsPhrase = false;
-    if (TMatchHelper::MayStartWith(FPayee, genericPhrases())) {
-        const QString payee = TMatchHelper::Normalise(FPayee);
-        payeeStartsWithPhrase = TMatchHelper::MatchNormalised(payee, genericPhrases(), false, true);
-        payeeIsPhrase = payeeStartsWithPhrase && TMatchHelper::MatchNormalised(payee, genericPhrases(), true, true);
-    }
-    if (payeeIsPhrase) {
+    const TPhraseMatch payee = phraseMatch(FPayee);
+    if (payee.IsPhrase) {
         FPayee = FMemo;
-    } else if (payeeStartsWithPhrase && !FMemo.isEmpty() && FPayee != FMemo) {
+    } else if (payee.StartsWith && !FMemo.isEmpty() && FPayee != FMemo) {
         QString memo = FMemo + u' ' + FPayee;
         FPayee = FMemo;
         FMemo = std::move(memo);
-    } else if (FPayee != FMemo && TMatchHelper::Match(FMemo, genericPhrases(), false, true, QString())) {
+    } else if (FPayee != FMemo && phraseMatch(FMemo).StartsWith) {
         FMemo = FPayee + u' ' + FMemo;
     }
     collapseBlanks(FPayee);

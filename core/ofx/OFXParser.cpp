@@ -34,6 +34,9 @@ int fractionMilliseconds(QStringView fractionText)
 {
     double fraction = 0;
     const QStringView digits = fractionText.mid(1);
+    // Statements mostly write ".000": zeros read as 0 whatever the separator.
+    if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == u'0'; }))
+        return 0;
     if (rtl::FormatSettings().DecimalSeparator == u'.' && !digits.isEmpty() && digits.size() < 64
         && isAsciiDigits(digits)) {
         // What rtl::TryStrToFloat does with such a text, without building a QString.
@@ -73,16 +76,20 @@ void readDateFields(QStringView text, int (&fields)[6])
 
 TDate TOFXParser::OFXStrToDate(const QString &s)
 {
+    return OFXStrToDate(QStringView(s));
+}
+
+TDate TOFXParser::OFXStrToDate(QStringView s)
+{
+    // Dates are short: a plain search beats the setup of a vectorised one.
     QStringView text = s;
-    const qsizetype bracket = text.indexOf(u'[');
-    if (bracket >= 0)
-        text.truncate(bracket);
+    text.truncate(std::find(text.begin(), text.end(), u'[') - text.begin());
 
     int msec = 0;
-    const qsizetype dot = text.indexOf(u'.');
-    if (dot >= 0) {
-        msec = fractionMilliseconds(text.mid(dot));
-        text.truncate(dot);
+    const auto dot = std::find(text.begin(), text.end(), u'.');
+    if (dot != text.end()) {
+        msec = fractionMilliseconds(QStringView(dot, text.end()));
+        text.truncate(dot - text.begin());
     }
 
     int fields[6];
@@ -93,13 +100,14 @@ TDate TOFXParser::OFXStrToDate(const QString &s)
     TDate time = 0;
     if (!rtl::TryEncodeDate(year, month, day, date) || !rtl::TryEncodeTime(hour, minute, second, msec, time))
         return 0;
-    return rtl::EncodeDateTime(year, month, day, hour, minute, second, msec);
+    // rtl::EncodeDateTime of the same fields, from the parts encoded already.
+    return date < 0 ? date - time : date + time;
 }
 
 QString ConvertSpecialCharacters(const QString &s)
 {
-    // Most texts hold no entity at all.
-    if (!s.contains(u'&') || !s.contains(QLatin1String("&amp;"), Qt::CaseInsensitive))
+    // Most texts hold no entity at all; a plain search tells that of a short text quickest.
+    if (std::find(s.cbegin(), s.cend(), u'&') == s.cend() || !s.contains(QLatin1String("&amp;"), Qt::CaseInsensitive))
         return s;
     return rtl::StringReplace(s, QStringLiteral("&amp;"), QStringLiteral("&"), rtl::ReplaceAll | rtl::IgnoreCase);
 }

@@ -27,6 +27,7 @@ public:
     // "YYYYMMDDHHMMSS.XXX[gmt offset:tz name]", only the date part required;
     // local date and time without any zone shift; 0 when not a date.
     static TDate OFXStrToDate(const QString &s);
+    static TDate OFXStrToDate(QStringView s);
 
     // --- Writer (OFXWriter.cpp): appends the lines of an SGML statement
     // (header version 102) to a caller's list. Its options are process-wide.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -157,12 +158,38 @@ const QHash<QString, Tag> &tagTable()
     return table;
 }
 
-// The texts collected for the open transaction.
+// What was collected for the open transaction: texts the record keeps, and
+// dates and numbers read at once (absent when their value was empty).
 struct TransactionValues {
-    QString trnType, dtPosted, dtSettle, dtUser, dtTrade, fitId, checkNum, uniqueId, uniqueIdType, units,
-        unitPrice, markup, commission, optSellType, optBuyType, fees, amount, name, memo;
+    QString trnType, fitId, checkNum, uniqueId, uniqueIdType, optSellType, optBuyType, name, memo;
     QString action;
+    std::optional<TDate> dtPosted, dtSettle, dtUser, dtTrade;
+    std::optional<double> units, unitPrice, markup, commission, fees, amount;
+
+    // As assigning a fresh set, without making one: a record fills a few only.
+    void clear()
+    {
+        for (QString *text : {&trnType, &fitId, &checkNum, &uniqueId, &uniqueIdType, &optSellType, &optBuyType,
+                              &name, &memo, &action})
+            text->clear();
+        for (std::optional<TDate> *date : {&dtPosted, &dtSettle, &dtUser, &dtTrade})
+            date->reset();
+        for (std::optional<double> *number : {&units, &unitPrice, &markup, &commission, &fees, &amount})
+            number->reset();
+    }
 };
+
+// A value's date, read when it comes rather than when the record ends: the
+// reading depends on nothing else of the record.
+std::optional<TDate> dateValue(QStringView text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<TDate>(TOFXParser::OFXStrToDate(text));
+}
+
+std::optional<double> amountValue(QStringView text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<double>(ConvertAmount(text));
+}
 
 // Position of the first occurrence of one character at or after the text's
 // head. Remembers how far it has looked, so a text that grows line by line
@@ -291,12 +318,13 @@ private:
                 cutPiece();
             if (FTagPresent && FValuePresent) {
                 handleItem();
+                if (FHandleAgain)
+                    value(); // its text must outlive what is read next
                 if (!FHandleAgain) {
                     FTagPresent = false;
                     FValuePresent = false;
                     FTag = nullptr;
-                    FValue.clear();
-                    FValueCleaned = false;
+                    clearValue();
                 }
             }
         }
@@ -411,7 +439,7 @@ private:
                     return;
                 }
             }
-            FValue = valueText(FText.mid(FHead, p - FHead));
+            setValue(FText.mid(FHead, p - FHead));
             FValuePresent = true;
             FHead = p;
             return;
@@ -432,20 +460,49 @@ private:
         FHead = std::min(q + 1, size);
     }
 
-    // The trimmed value whose last part is `piece`; the carried text before it
-    // is used up.
-    QString valueText(QStringView piece)
+    // The value is the trimmed text whose last part is `piece`; the carried
+    // text before it is used up.
+    void setValue(QStringView piece)
     {
-        if (FCarry.isEmpty())
-            return rtl::TrimView(piece).toString();
-        const QStringView carry = std::exchange(FCarry, QStringView());
-        if (piece.isEmpty())
-            return rtl::TrimView(carry).toString();
+        FValueCleaned = false;
+        // Read in place, in its line (the carried text is in an earlier line):
+        // most values are only looked at, so a string of their own is made
+        // only when one is asked for (value()).
+        if (FCarry.isEmpty() || piece.isEmpty()) {
+            FValueText = rtl::TrimView(FCarry.isEmpty() ? piece : std::exchange(FCarry, QStringView()));
+            FValueMade = false;
+            return;
+        }
         QString whole;
-        whole.reserve(carry.size() + piece.size());
-        whole.append(carry);
+        whole.reserve(FCarry.size() + piece.size());
+        whole.append(std::exchange(FCarry, QStringView()));
         whole.append(piece);
-        return rtl::Trim(whole);
+        FValue = rtl::Trim(whole);
+        FValueText = FValue;
+        FValueMade = true;
+    }
+
+    // The current value as a string of its own.
+    const QString &value()
+    {
+        if (!FValueMade) {
+            FValue = FValueText.toString();
+            FValueText = FValue;
+            FValueMade = true;
+        }
+        return FValue;
+    }
+
+    // The current value as the copy transactions share (see RecurringText),
+    // for values they store shared anyway: made only when none equal is kept.
+    QString recurringValue() { return FValueMade ? FValue : RecurringText(FValueText); }
+
+    void clearValue()
+    {
+        FValue.clear();
+        FValueText = QStringView();
+        FValueMade = false;
+        FValueCleaned = false;
     }
 
     // ---- CDATA sections ----
@@ -559,6 +616,8 @@ private:
             from = close + SectionCloser.size();
         }
         FValue = rtl::Trim(value);
+        FValueText = FValue;
+        FValueMade = true;
         FValueCleaned = true;
         FValuePresent = true;
         FHead = end;
@@ -585,9 +644,9 @@ private:
     }
 
     // A name or memo with its entities converted, unless the cut did it.
-    QString CleanedValue() const
+    QString CleanedValue()
     {
-        return FValueCleaned ? FValue : ConvertSpecialCharacters(FValue);
+        return FValueCleaned ? FValue : ConvertSpecialCharacters(recurringValue());
     }
 
     // ---- handling an item ----
@@ -705,19 +764,19 @@ private:
             break;
         case Tag::UniqueId:
             if (FInSecList)
-                FSecId = FValue;
+                FSecId = value();
             break;
         case Tag::UniqueIdType:
             if (FInSecList)
-                FSecIdType = FValue;
+                FSecIdType = value();
             break;
         case Tag::SecName:
             if (FInSecList)
-                FSecName = FValue;
+                FSecName = value();
             break;
         case Tag::Ticker:
             if (FInSecList)
-                FSecTicker = FValue;
+                FSecTicker = value();
             break;
         default:
             break;
@@ -810,9 +869,9 @@ private:
             if (FInBankTarget)
                 return true; // the other side of a transfer, not this account
             if (FInCardTarget)
-                applyCardTarget(FValue);
+                applyCardTarget(value());
             else
-                current()->SetAccountID(FValue);
+                current()->SetAccountID(value());
             return true;
         case Tag::CcAcctTo:
             FInCardTarget = true;
@@ -830,31 +889,31 @@ private:
             return true;
         case Tag::BankId:
             if (!FInBankTarget)
-                current()->SetBankID(FValue);
+                current()->SetBankID(value());
             return true;
         case Tag::BranchId:
             if (!FInBankTarget)
-                current()->SetBranchID(FValue);
+                current()->SetBranchID(value());
             return true;
         case Tag::IntuBid:
-            current()->SetIntuBID(FValue);
+            current()->SetIntuBID(value());
             return true;
         case Tag::Org:
-            current()->SetFinancialOrganization(FValue);
+            current()->SetFinancialOrganization(value());
             return true;
         case Tag::Fid:
-            current()->SetFinancialOrganizationID(FValue);
+            current()->SetFinancialOrganizationID(value());
             return true;
         case Tag::AcctType:
             if (!FInBankTarget) {
                 TParsedAccount *account = current();
-                account->SetAccountName(FValue);
-                account->SetAccountRawType(FValue);
-                account->SetAccountType(TParsedAccount::GetAccountType(FValue));
+                account->SetAccountName(value());
+                account->SetAccountRawType(value());
+                account->SetAccountType(TParsedAccount::GetAccountType(value()));
             }
             return true;
         case Tag::CurDef:
-            current()->SetCurrency(FValue);
+            current()->SetCurrency(value());
             return true;
         case Tag::LedgerBal:
             FInLedger = true;
@@ -866,7 +925,7 @@ private:
         case Tag::BalAmt:
             if (!FInLedger)
                 return false;
-            current()->SetRawBalance(ledgerBalanceText(FValue));
+            current()->SetRawBalance(ledgerBalanceText(value()));
             return true;
         default:
             return false;
@@ -938,7 +997,7 @@ private:
             return;
         }
         FInTransaction = true;
-        FValues = TransactionValues();
+        FValues.clear();
         FInBankTarget = false;
         const QString &text = FTag->text;
         if (text != QLatin1String("<STMTTRN>"))
@@ -957,24 +1016,24 @@ private:
     {
         TransactionValues &v = FValues;
         switch (tag) {
-        case Tag::TrnType: v.trnType = FValue; break;
-        case Tag::DtPosted: v.dtPosted = FValue; break;
-        case Tag::DtSettle: v.dtSettle = FValue; break;
-        case Tag::DtUser: v.dtUser = FValue; break;
-        case Tag::DtTrade: v.dtTrade = FValue; break;
-        case Tag::FitId: v.fitId = FValue; break;
-        case Tag::CheckNum: v.checkNum = FValue; break;
-        case Tag::UniqueId: v.uniqueId = FValue; break;
-        case Tag::UniqueIdType: v.uniqueIdType = FValue; break;
-        case Tag::Units: v.units = FValue; break;
-        case Tag::UnitPrice: v.unitPrice = FValue; break;
-        case Tag::Markup: v.markup = FValue; break;
-        case Tag::Commission: v.commission = FValue; break;
-        case Tag::OptSellType: v.optSellType = FValue; break;
-        case Tag::OptBuyType: v.optBuyType = FValue; break;
-        case Tag::Fees: v.fees = FValue; break;
+        case Tag::TrnType: v.trnType = recurringValue(); break;
+        case Tag::DtPosted: v.dtPosted = dateValue(FValueText); break;
+        case Tag::DtSettle: v.dtSettle = dateValue(FValueText); break;
+        case Tag::DtUser: v.dtUser = dateValue(FValueText); break;
+        case Tag::DtTrade: v.dtTrade = dateValue(FValueText); break;
+        case Tag::FitId: v.fitId = value(); break;
+        case Tag::CheckNum: v.checkNum = recurringValue(); break;
+        case Tag::UniqueId: v.uniqueId = value(); break;
+        case Tag::UniqueIdType: v.uniqueIdType = value(); break;
+        case Tag::Units: v.units = amountValue(FValueText); break;
+        case Tag::UnitPrice: v.unitPrice = amountValue(FValueText); break;
+        case Tag::Markup: v.markup = amountValue(FValueText); break;
+        case Tag::Commission: v.commission = amountValue(FValueText); break;
+        case Tag::OptSellType: v.optSellType = value(); break;
+        case Tag::OptBuyType: v.optBuyType = value(); break;
+        case Tag::Fees: v.fees = amountValue(FValueText); break;
         case Tag::TrnAmt:
-        case Tag::Total: v.amount = FValue; break;
+        case Tag::Total: v.amount = amountValue(FValueText); break;
         case Tag::Name: v.name = CleanedValue(); break;
         case Tag::Memo: v.memo = CleanedValue(); break;
         default: break;
@@ -988,31 +1047,30 @@ private:
         auto transaction = std::make_unique<TParsedTransaction>();
         TParsedTransaction *t = transaction.get();
 
-        const QString *dateText = nullptr;
-        for (const QString *text : {&v.dtPosted, &v.dtUser, &v.dtSettle, &v.dtTrade}) {
-            if (!text->isEmpty()) {
-                dateText = text;
+        const std::optional<TDate> *dateRead = nullptr;
+        for (const std::optional<TDate> *read : {&v.dtPosted, &v.dtUser, &v.dtSettle, &v.dtTrade}) {
+            if (read->has_value()) {
+                dateRead = read;
                 break;
             }
         }
-        if (dateText != nullptr)
-            t->SetDate(TOFXParser::OFXStrToDate(*dateText));
+        if (dateRead != nullptr)
+            t->SetDate(**dateRead);
         const TDate date = t->Date();
-        t->SetInitiatedDate(v.dtUser.isEmpty() ? date : TOFXParser::OFXStrToDate(v.dtUser));
-        t->SetSettleDate(v.dtSettle.isEmpty() ? date : TOFXParser::OFXStrToDate(v.dtSettle));
-        t->SetTradeDate(v.dtTrade.isEmpty() ? date : TOFXParser::OFXStrToDate(v.dtTrade));
+        t->SetInitiatedDate(v.dtUser.value_or(date));
+        t->SetSettleDate(v.dtSettle.value_or(date));
+        t->SetTradeDate(v.dtTrade.value_or(date));
 
         if (!v.optSellType.isEmpty())
             t->SetOptionSellType(v.optSellType);
         if (!v.optBuyType.isEmpty())
             t->SetOptionBuyType(v.optBuyType);
-        if (!v.amount.isEmpty()) {
-            const double amount = ConvertAmount(v.amount);
+        if (v.amount) {
             // Zero counts as a withdrawal.
-            if (amount > 0)
-                t->SetAmountIn(amount);
+            if (*v.amount > 0)
+                t->SetAmountIn(*v.amount);
             else
-                t->SetAmountOut(-amount);
+                t->SetAmountOut(-*v.amount);
         }
         if (!v.memo.isEmpty())
             t->SetMemo(v.memo);
@@ -1030,16 +1088,16 @@ private:
             t->SetSecurityID(v.uniqueId);
             t->SetSecurityType(v.uniqueIdType);
         }
-        if (!v.unitPrice.isEmpty())
-            t->SetPrice(ConvertAmount(v.unitPrice));
-        if (!v.commission.isEmpty())
-            t->SetCommission(ConvertAmount(v.commission));
-        if (!v.units.isEmpty())
-            t->SetQuantity(ConvertAmount(v.units));
-        if (!v.fees.isEmpty())
-            t->SetFees(ConvertAmount(v.fees));
-        if (!v.markup.isEmpty())
-            t->SetMarkup(ConvertAmount(v.markup));
+        if (v.unitPrice)
+            t->SetPrice(*v.unitPrice);
+        if (v.commission)
+            t->SetCommission(*v.commission);
+        if (v.units)
+            t->SetQuantity(*v.units);
+        if (v.fees)
+            t->SetFees(*v.fees);
+        if (v.markup)
+            t->SetMarkup(*v.markup);
 
         ++FCount;
         t->SetRow(FCount);
@@ -1096,7 +1154,9 @@ private:
     const TagInfo *FTag = nullptr; // the current item's tag
     TagInfo FUnlistedTag;          // holds a tag too long or too late for FTagInfo
     TagInfo *FPreviousTag = nullptr; // the tag met before, when listed
-    QString FValue;
+    QStringView FValueText; // the current value: in the text being cut, or FValue
+    QString FValue;         // the current value's own string, once made
+    bool FValueMade = false;
     bool FValueCleaned = false; // FValue came out of CDATA sections, entities already converted
     // How far the text of a cut that waits for the end of a CDATA section has
     // been looked at, as offsets from FHead, so a section that grows line by

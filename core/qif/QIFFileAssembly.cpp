@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -119,6 +120,7 @@ public:
     QByteArray take()
     {
         flush();
+        FBytes.truncate(FSize);
         FBytes.squeeze(); // growth leaves spare room behind
         return std::move(FBytes);
     }
@@ -128,13 +130,16 @@ private:
 
     void encodeLine(QStringView code, QStringView value)
     {
-        // At most one byte per UTF-16 unit is written.
-        const qsizetype at = FBytes.size();
-        FBytes.resize(at + code.size() + value.size() + 1);
-        char *end = FSingleByte->Encode(code, FBytes.data() + at);
+        // At most one byte per UTF-16 unit is written, into room made ahead
+        // (doubling), so a line costs no resizing of its own.
+        const qsizetype most = code.size() + value.size() + 1;
+        if (FBytes.size() - FSize < most)
+            FBytes.resize(std::max({2 * FBytes.size(), FSize + most, ChunkSize}));
+        char *const start = FBytes.data() + FSize;
+        char *end = FSingleByte->Encode(code, start);
         end = FSingleByte->Encode(value, end);
         *end++ = '\n';
-        FBytes.truncate(end - FBytes.constData());
+        FSize += end - start;
     }
     void gatherLine(QStringView code, QStringView value)
     {
@@ -147,13 +152,15 @@ private:
         if (FText.isEmpty())
             return;
         FBytes.append(rtl::EncodeAnsi(FText, FCodePage));
+        FSize = FBytes.size();
         FText.truncate(0);
     }
 
     const int FCodePage;
     std::optional<rtl::TSingleByteEncoder> FSingleByte;
     QString FText;
-    QByteArray FBytes;
+    QByteArray FBytes;   // the file so far in its first FSize bytes
+    qsizetype FSize = 0;
 };
 
 } // namespace

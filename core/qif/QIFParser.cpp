@@ -275,7 +275,8 @@ bool equalsUpperCased(QStringView s, QStringView upper)
 }
 
 // Hands the non-empty fields of a record to a sink; numbers and dates are
-// written into one reused buffer first.
+// written into one reused buffer first. The buffer outlives the record, so
+// the records of a file share its room instead of each growing one afresh.
 class RecordWriter
 {
 public:
@@ -302,7 +303,8 @@ public:
 
 private:
     TQIFLineSink &FSink;
-    QString FBuffer;
+    // Filled and handed on one field at a time, never across a sink call's return.
+    static inline thread_local QString FBuffer;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace rtl;
 
@@ -71,6 +72,43 @@ TEST_F(Patterns, RoundsHalfAwayFromZeroOnTheDecimalForm)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.pattern.toStdString() << " " << c.value);
         EXPECT_EQ(FormatFloat(c.pattern, c.value), QString::fromLatin1(c.expected));
+    }
+}
+
+// Values of few decimals are read as a whole number of units of the last
+// place; that must print exactly what rounding the 18-digit form prints, also
+// next to halves, at the magnitude where the shortcut stops, and beyond it.
+TEST_F(Patterns, FewDecimalsPrintAsTheGeneralRules)
+{
+    const QString patterns[] = {Amount2, Amount6, Amount13, Grouped, QStringLiteral("0.;-0."),
+                                QStringLiteral("0.0000"), QStringLiteral("#,##0.00")};
+    std::vector<double> values = {0, -0.0, 0.125, 1.005, 2.675, 0.07, 9.995, 1e20, 1.5e-300, 0.1, 1.0 / 3};
+    for (int k = -100000; k <= 100000; k += 7)
+        values.push_back(k / 100.0);
+    for (int k = 0; k < 2000; ++k)
+        values.push_back(k / 1000.0 + 0.0005);
+    for (int e = -8; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        for (double m : {1.0, 1.25, 4.999999, 9.995, 9.9999999999999, 123.456789})
+            values.push_back(m * p);
+        values.push_back(std::nextafter(p, 0.0));
+        values.push_back(std::nextafter(p, 1e300));
+    }
+    quint64 state = 88172645463325252ull; // a fixed xorshift stream
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        values.push_back(double(qint64(state % 2000000001) - 1000000000) / std::pow(10.0, int(state >> 60) % 9));
+    }
+    for (const QString &pattern : patterns) {
+        const TNumberFormat format(pattern);
+        for (double v : values) {
+            QString fast, general;
+            format.AppendTo(fast, v);
+            format.AppendToGenerally(general, v);
+            ASSERT_EQ(fast, general) << pattern.toStdString() << " " << v;
+        }
     }
 }
 

@@ -224,6 +224,38 @@ TEST_F(TextFile, LoadLinesAgreesWithDecodingTheWholeText)
     }
 }
 
+// Loaded lines share the decoded text of their block; each must still act as a
+// string of its own: NUL-terminated, and changed without touching the others.
+TEST_F(TextFile, LoadedLinesActAsStringsOfTheirOwn)
+{
+    const QString path = write(QByteArray("<NAME>A\r\n\n<MEMO>b\rlast"));
+    QStringList lines;
+    ASSERT_EQ(LoadLines(path, lines), LoadStatus::Ok);
+    ASSERT_EQ(lines, (QStringList{"<NAME>A", "", "<MEMO>b", "last"}));
+    for (const QString &line : std::as_const(lines))
+        EXPECT_EQ(line.utf16()[line.size()], 0) << line.toStdString();
+    EXPECT_FALSE(lines[1].isNull());
+
+    const QStringList copy = lines;
+    lines[0].append(u"pple");
+    lines[2][1] = u'X';
+    lines[3].clear();
+    EXPECT_EQ(lines, (QStringList{"<NAME>Apple", "", "<XEMO>b", ""}));
+    EXPECT_EQ(copy, (QStringList{"<NAME>A", "", "<MEMO>b", "last"}));
+
+    // A line kept alone keeps its text after all the others are gone, and
+    // may grow then.
+    QString kept;
+    {
+        QStringList again;
+        ASSERT_EQ(LoadLines(path, again), LoadStatus::Ok);
+        kept = again[2];
+    }
+    kept.append(u"!!");
+    EXPECT_EQ(kept, u"<MEMO>b!!");
+    EXPECT_EQ(kept.utf16()[kept.size()], 0);
+}
+
 TEST_F(TextFile, EncodeLinesAgreesWithEncodingTheJoinedText)
 {
     const QStringList pieces{"",
