@@ -112,11 +112,11 @@ END {
             line = sprintf("%-5s %9d %8.1f", form, n, size[key] / 1048576)
             for (p = 1; p <= nphases; p++) line = line sprintf(" %8.3f", t[key, phasename[p]])
             kbtx = peak[key] / n
-            limit = 1.5 + 2 * (size[key] / 1024) / n
+            limit = 1.0 + 2 * (size[key] / 1024) / n
             line = line sprintf(" %8.3f %10.0f %9.1f %9.3f %9.3f", total[key], (total[key] > 0 ? txns[key] / total[key] : 0), peak[key] / 1024, kbtx, limit)
             # Below a million transactions the fixed start-up memory of the process dominates.
             if (n == 1000000 && kbtx > limit) { line = line "  MEMORY OVER"; misses++ }
-            if (n == 1000000 && total[key] >= 5) { line = line "  SLOW (>=5 s)"; misses++ }
+            if (n == 1000000 && total[key] >= 2) { line = line "  SLOW (>=2 s)"; misses++ }
             if (txns[key] != n) line = line "  (" txns[key] " transactions read)"
             print line
         }
@@ -135,8 +135,8 @@ END {
         }
     }
     print ""
-    print "Targets: 1,000,000 transactions under 5 s per form; every phase 1M/100k <= 12;"
-    print "peak memory below 1.5 KB per transaction plus twice the input file (limit/tx)."
+    print "Targets: 1,000,000 transactions under 2 s per form; every phase 1M/100k <= 12;"
+    print "peak memory below 1 KB per transaction plus twice the input file (limit/tx)."
     print (misses ? misses " target(s) missed." : "All targets met.")
 }' "$results"
 
