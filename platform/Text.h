@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+
 namespace rtl {
 
 // Removes every character <= U+0020 at both ends.
@@ -11,6 +13,18 @@ QString Trim(const QString &s);
 QStringView TrimView(QStringView s);
 QString TrimLeft(const QString &s);
 QString TrimRight(const QString &s);
+// FNV-1a over the code units: for the small tables that keep recent texts or
+// tags by slot, where an unlucky collision only costs a slot. Several times
+// cheaper than qHash's seeded hash on short texts.
+inline std::size_t QuickHash(QStringView s) noexcept
+{
+    std::size_t h = 14695981039346656037ull;
+    for (const QChar c : s) {
+        h ^= c.unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
 // Only the ASCII letters change.
 QString UpperCase(const QString &s);
 QString LowerCase(const QString &s);

@@ -41,7 +41,7 @@ public:
     {
         if (text.isEmpty())
             return text;
-        QString &kept = FKept[qHash(text) % FKept.size()];
+        QString &kept = FKept[rtl::QuickHash(text) % FKept.size()];
         if (kept != text)
             kept = text;
         return kept;
@@ -52,7 +52,7 @@ public:
     {
         if (text.isEmpty())
             return FEmpty;
-        QString &kept = FKept[qHash(text) % FKept.size()];
+        QString &kept = FKept[rtl::QuickHash(text) % FKept.size()];
         if (kept != text)
             kept = text.toString();
         return kept;

@@ -63,7 +63,7 @@ TPhraseMatch phraseMatch(const QString &text)
         bool Used = false;
     };
     thread_local std::array<Entry, 512> known;
-    Entry &entry = known[qHash(text) % known.size()];
+    Entry &entry = known[rtl::QuickHash(text) % known.size()];
     if (!entry.Used || entry.Text != text) {
         entry.Text = text;
         entry.Match = matchPhrases(text);

@@ -237,19 +237,10 @@ struct TagInfo {
     TagInfo *successor = nullptr; // the tag that followed this one last time
 };
 
-// Tags are short; a plain FNV-1a over the code units is all they need. Both
-// functors take views, so a tag is looked up without copying it out.
+// Both functors take views, so a tag is looked up without copying it out.
 struct TagTextHash {
     using is_transparent = void;
-    std::size_t operator()(QStringView s) const noexcept
-    {
-        std::size_t h = 14695981039346656037ull;
-        for (const QChar c : s) {
-            h ^= c.unicode();
-            h *= 1099511628211ull;
-        }
-        return h;
-    }
+    std::size_t operator()(QStringView s) const noexcept { return rtl::QuickHash(s); }
 };
 
 struct TagTextEqual {

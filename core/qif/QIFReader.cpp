@@ -133,7 +133,7 @@ public:
             FEmpty = value.toString();
             return FEmpty;
         }
-        QString &slot = FSlots[qHash(value) % Slots];
+        QString &slot = FSlots[rtl::QuickHash(value) % Slots];
         if (slot != value)
             slot = value.toString();
         return slot;
