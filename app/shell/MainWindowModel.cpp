@@ -1,5 +1,6 @@
 #include "app/shell/MainWindowModel.h"
 
+#include "app/shell/FilePaths.h"
 #include "app/shell/Storage.h"
 #include "core/recognition/DateHelper.h"
 #include "core/importing/ParserHelper.h"
@@ -116,25 +117,6 @@ QString AccountTypeKey(int row)
 QString AccountNameKey(int row)
 {
     return QStringLiteral("DefaultAccountName") + QString::number(row);
-}
-
-// Everything after the last "/".
-QString NamePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-// The extension of the name part, from its last "." (empty when it has none).
-QString NameExtension(const QString &path)
-{
-    const QString name = NamePart(path);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
-QString WithoutExtension(const QString &path)
-{
-    return path.left(path.size() - NameExtension(path).size());
 }
 
 bool IsQIFExtension(const QString &extension)
@@ -447,15 +429,10 @@ void TMainWindowModel::ChangeAmountSign()
 
 QString TMainWindowModel::ProposedQIFFileName(const QString &fileNameText)
 {
-    QString stem = WithoutExtension(NamePart(fileNameText));
-    if (IsQIFExtension(NameExtension(fileNameText)))
-        stem += QStringLiteral("-new");
-    return stem + QIFExtension;
-}
-
-QString TMainWindowModel::FolderPart(const QString &path)
-{
-    return path.left(path.lastIndexOf(u'/') + 1);
+    const QString name = NamePart(fileNameText);
+    if (IsQIFExtension(NameExtension(name)))
+        return WithExtension(name, QStringLiteral("-new") + QIFExtension);
+    return WithExtension(name, QIFExtension);
 }
 
 QString TMainWindowModel::ForcedQIFFileName(const QString &chosen)
@@ -463,7 +440,7 @@ QString TMainWindowModel::ForcedQIFFileName(const QString &chosen)
     // The dialog asked about this very file.
     if (IsQIFExtension(NameExtension(chosen)))
         return chosen;
-    return WithoutExtension(chosen) + QIFExtension;
+    return WithExtension(chosen, QIFExtension);
 }
 
 bool TMainWindowModel::Convert(const QString &fileNameText, int targetIndex, const QString &outputDateFormat)

@@ -119,7 +119,6 @@ public:
 
     // The naming rules of Convert.
     static QString ProposedQIFFileName(const QString &fileNameText);
-    static QString FolderPart(const QString &path);
     static QString ForcedQIFFileName(const QString &chosen);
 
 signals:

@@ -1,6 +1,6 @@
 #include "app/shell/MenuCommands.h"
 
-#include "app/shell/WindowSettings.h"
+#include "app/shell/FilePaths.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
@@ -61,9 +61,7 @@ void OnlineHelp()
 
 QString IIFFileName(const QString &workbookPath)
 {
-    const TPathParts parts = SplitPath(workbookPath);
-    const qsizetype dot = parts.Name.lastIndexOf(u'.');
-    return parts.Folder + (dot < 0 ? parts.Name : parts.Name.left(dot)) + IIFExtension;
+    return WithExtension(workbookPath, IIFExtension);
 }
 
 void PrepareWorkbookDialog(TOpenDialogState &OpenDialog1, const QString &fileNameText)

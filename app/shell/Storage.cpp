@@ -1,5 +1,6 @@
 #include "app/shell/Storage.h"
 
+#include "app/shell/FilePaths.h"
 #include "platform/FormatSettings.h"
 #include "platform/Text.h"
 
@@ -171,7 +172,7 @@ QString TStorage::FileName() const
 
 QString TStorage::StorageFolder() const
 {
-    return FIniFileName.left(FIniFileName.lastIndexOf(u'/') + 1);
+    return FolderPart(FIniFileName);
 }
 
 void TStorage::AssignFile(const QString &aFileName)

@@ -1,5 +1,6 @@
 #include "app/shell/WindowSettings.h"
 
+#include "app/shell/FilePaths.h"
 #include "app/shell/Storage.h"
 #include "platform/Text.h"
 
@@ -71,12 +72,6 @@ int FindComboItem(const QStringList &items, const QString &text, int defaultInde
         if (rtl::UpperCase(items[i]) == wanted)
             return int(i);
     return defaultIndex;
-}
-
-TPathParts SplitPath(const QString &path)
-{
-    const qsizetype cut = path.lastIndexOf(u'/') + 1;
-    return {path.left(cut), path.mid(cut)};
 }
 
 void ApplyLoadPath(const QString &loadPath, TOpenDialogState &dialog)

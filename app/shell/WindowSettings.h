@@ -51,11 +51,6 @@ constexpr int DefaultOutputDateFormatIndex = 0;
 int FindComboItem(const QStringList &items, const QString &text, int defaultIndex);
 
 // A path as folder (up to and including the last "/") and file name (after it).
-struct TPathParts {
-    QString Folder;
-    QString Name;
-};
-TPathParts SplitPath(const QString &path);
 
 // Sets up the open dialog from "loadpath": empty starts it in the Downloads
 // folder; otherwise it starts in the file's folder with the file's name.

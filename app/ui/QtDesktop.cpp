@@ -1,5 +1,7 @@
 #include "app/ui/QtDesktop.h"
 
+#include "app/shell/FilePaths.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -23,13 +25,6 @@ QString QtPatterns(const QString &mask)
     return patterns.isEmpty() ? QStringLiteral("*") : patterns.join(u' ');
 }
 
-// The file name a dialog opens with: the name part only, so the dialog stays in
-// its start folder even when the name kept from the last choice is a full path.
-QString NamePart(const QString &fileName)
-{
-    return fileName.mid(fileName.lastIndexOf(u'/') + 1);
-}
-
 // A start folder that is gone (or a Downloads folder never created) would make
 // the dialog show its parent with the folder's name as the file name.
 QString StartFolder(const QString &folder)
@@ -44,6 +39,8 @@ void SetUpFileDialog(QFileDialog &chooser, const QString &filter, const QString 
         chooser.setNameFilters(nameFilters);
         chooser.selectNameFilter(nameFilters.first());
     }
+    // The name part only, so the dialog stays in its start folder even when
+    // the name kept from the last choice is a full path.
     if (!fileName.isEmpty())
         chooser.selectFile(NamePart(fileName));
 }

@@ -1,6 +1,8 @@
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include "app/shell/FilePaths.h"
+
 #include "core/qif/QIFParser.h"
 #include "platform/DateTime.h"
 
@@ -68,7 +70,7 @@ TEST_F(Convert, NamingRules)
     for (const Proposal &p : proposals) {
         SCOPED_TRACE(p.box);
         EXPECT_EQ(TMainWindowModel::ProposedQIFFileName(QString::fromUtf8(p.box)), QString::fromUtf8(p.proposed));
-        EXPECT_EQ(TMainWindowModel::FolderPart(QString::fromUtf8(p.box)), QString::fromUtf8(p.folder));
+        EXPECT_EQ(FolderPart(QString::fromUtf8(p.box)), QString::fromUtf8(p.folder));
     }
 
     struct Forced {

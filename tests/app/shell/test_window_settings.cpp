@@ -163,27 +163,6 @@ TEST(FindComboItem, MatchesWithoutRegardToCase)
     }
 }
 
-TEST(SplitPath, CutsAfterTheLastSlash)
-{
-    struct Case {
-        const char *Path;
-        const char *Folder;
-        const char *Name;
-    };
-    const Case cases[] = {
-        {"/home/ann/v1.2/march.qfx", "/home/ann/v1.2/", "march.qfx"},
-        {"march.qfx", "", "march.qfx"},
-        {"/home/ann/", "/home/ann/", ""},
-        {"", "", ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Path);
-        const TPathParts parts = SplitPath(QString::fromUtf8(c.Path));
-        EXPECT_EQ(parts.Folder, QString::fromUtf8(c.Folder));
-        EXPECT_EQ(parts.Name, QString::fromUtf8(c.Name));
-    }
-}
-
 TEST_F(WindowSettingsTest, TheLastFileKeepsItsFolderAcrossStartsEvenWhenTheDialogIsCancelled)
 {
     struct Case {
