@@ -80,15 +80,15 @@ measure() {
 results="$tmp/results"
 measure "$results"
 
-awk '
-function ratio(a, b) { return (b > 0) ? sprintf("%.1f", a / b) : "-" }
-{
+# Both tables read the records of measure() the same way: per form and size
+# the file size, the seconds per phase (in the order first met), their total,
+# the transactions and the peak memory.
+read_record='
+function read_record(    i, kv) {
     form = $1; n = $2; bytes = $3; key = form SUBSEP n
-    forms_seen[form] = 1
     if (!(form in order)) { order[form] = ++nforms; formname[nforms] = form }
     counts[form, ++ncount[form]] = n
-    size[key] = bytes
-    total[key] = 0
+    size[key] = bytes; total[key] = 0
     for (i = 4; i <= NF; i++) {
         split($i, kv, "=")
         if (kv[1] == "@transactions") txns[key] = kv[2]
@@ -98,7 +98,11 @@ function ratio(a, b) { return (b > 0) ? sprintf("%.1f", a / b) : "-" }
             t[key, kv[1]] = kv[2]; total[key] += kv[2]
         }
     }
-}
+}'
+
+awk "$read_record"'
+function ratio(a, b) { return (b > 0) ? sprintf("%.1f", a / b) : "-" }
+{ read_record() }
 END {
     hdr = sprintf("%-5s %9s %8s", "form", "N", "file MB")
     for (p = 1; p <= nphases; p++) hdr = hdr sprintf(" %8s", phasename[p])
@@ -150,28 +154,14 @@ measure "$wresults" --window
 
 echo
 echo "Window road (tarnwick-bench --window):"
-awk '
+awk "$read_record"'
 FNR == NR {
     # The library road: total seconds per form and size.
     key = $1 SUBSEP $2; lib[key] = 0
     for (i = 4; i <= NF; i++) { split($i, kv, "="); if (substr(kv[1], 1, 1) != "@") lib[key] += kv[2] }
     next
 }
-{
-    form = $1; n = $2; bytes = $3; key = form SUBSEP n
-    if (!(form in order)) { order[form] = ++nforms; formname[nforms] = form }
-    counts[form, ++ncount[form]] = n
-    size[key] = bytes; total[key] = 0
-    for (i = 4; i <= NF; i++) {
-        split($i, kv, "=")
-        if (kv[1] == "@transactions") txns[key] = kv[2]
-        else if (kv[1] == "@peak") peak[key] = kv[2]
-        else {
-            if (!(kv[1] in phaseidx)) { phaseidx[kv[1]] = ++nphases; phasename[nphases] = kv[1] }
-            t[key, kv[1]] = kv[2]; total[key] += kv[2]
-        }
-    }
-}
+{ read_record() }
 END {
     hdr = sprintf("%-5s %9s %8s", "form", "N", "file MB")
     for (p = 1; p <= nphases; p++) hdr = hdr sprintf(" %11s", phasename[p])
