@@ -1,0 +1,43 @@
+#include "platform/Parallel.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace rtl {
+
+int PieceCount(qsizetype items, qsizetype leastPerPiece)
+{
+    const qsizetype byWork = items / std::max<qsizetype>(leastPerPiece, 1);
+    return int(std::clamp<qsizetype>(byWork, 1, std::max(QThread::idealThreadCount(), 1)));
+}
+
+void RunPieces(int count, const std::function<void(int)> &work)
+{
+    if (count <= 0)
+        return;
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(count));
+    const auto runPiece = [&](int piece) {
+        try {
+            work(piece);
+        } catch (...) {
+            failures[size_t(piece)] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        others.reserve(size_t(count - 1));
+        for (int piece = 1; piece < count; ++piece)
+            others.emplace_back(runPiece, piece);
+        runPiece(0);
+    } // the threads are joined here
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+} // namespace rtl
