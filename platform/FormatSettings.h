@@ -32,19 +32,29 @@ void LoadFormatSettings(const QLocale &locale);
 void InitializeFormatSettings();
 
 // Sets a value for one scope and restores the previous one on every exit,
-// exceptions included.
+// exceptions included. A setting that already holds the value is not written
+// at all, so threads that each set what one outer scope has set only read it.
 template <typename T>
 class TScopedSetting
 {
 public:
-    TScopedSetting(T &target, T value) : FTarget(target), FSaved(std::exchange(target, std::move(value))) {}
-    ~TScopedSetting() { FTarget = std::move(FSaved); }
+    TScopedSetting(T &target, T value) : FTarget(target), FChanged(!(target == value))
+    {
+        if (FChanged)
+            FSaved = std::exchange(target, std::move(value));
+    }
+    ~TScopedSetting()
+    {
+        if (FChanged)
+            FTarget = std::move(FSaved);
+    }
     TScopedSetting(const TScopedSetting &) = delete;
     TScopedSetting &operator=(const TScopedSetting &) = delete;
 
 private:
     T &FTarget;
-    T FSaved;
+    const bool FChanged;
+    T FSaved{};
 };
 
 } // namespace rtl

@@ -2,13 +2,16 @@
 
 #include "core/qif/QIFParser.h"
 #include "platform/FormatSettings.h"
+#include "platform/Parallel.h"
 #include "platform/Text.h"
 #include "platform/TextCodec.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -25,53 +28,74 @@ void prepareWriter(quint8 target, const QString &chosenDateFormat)
     TQIFParser::SetLimitCategory(true);
 }
 
-// Calls `onAccount` at the start of every run of consecutive transactions of
-// one account, and `onTransaction` for every transaction.
-template <typename OnAccount, typename OnTransaction>
-void walkAccountRuns(const std::vector<TParsedTransaction *> &transactions, OnAccount onAccount,
-                     OnTransaction onTransaction)
+// Records are written on several threads when there are enough of them: each
+// thread takes one stretch of consecutive transactions.
+constexpr qsizetype LeastRecordsPerStretch = 16384;
+
+// What the file's head needs of one stretch of transactions: the accounts of
+// the runs that start in it, and the securities with a ticker as their names
+// first appear in it.
+struct THeadParts {
+    std::vector<const TParsedAccount *> RunAccounts;
+    std::vector<std::pair<QString, QString>> Securities; // name, ticker
+};
+
+// Writes the transactions [begin, end): per run of consecutive transactions of
+// one account its "!Type:" header, then its records. A run that began before
+// `begin` goes on without a header. Returns what the head needs of them.
+THeadParts writeStretch(const std::vector<TParsedTransaction *> &transactions, size_t begin, size_t end,
+                        quint8 target, TQIFLineSink &sink)
 {
-    const TParsedAccount *headerAccount = nullptr;
-    bool first = true;
-    for (TParsedTransaction *T : transactions) {
-        if (first || T->Account() != headerAccount) {
-            first = false;
-            headerAccount = T->Account();
-            onAccount(headerAccount);
+    THeadParts head;
+    QSet<QString> namesSeen; // names as written, so repeats cost no upper-casing later
+    const TParsedAccount *runAccount = begin > 0 ? transactions[begin - 1]->Account() : nullptr;
+    for (size_t i = begin; i < end; ++i) {
+        TParsedTransaction *T = transactions[i];
+        if (i == 0 || T->Account() != runAccount) {
+            runAccount = T->Account();
+            head.RunAccounts.push_back(runAccount);
+            sink.AddLine(TQIFParser::QIFAccountTypeLine(runAccount, FileDefaultAccountType), QStringView());
         }
-        onTransaction(T);
+        const QString &name = T->SecurityName();
+        if (!name.isEmpty() && !T->Ticker().isEmpty() && !namesSeen.contains(name)) {
+            namesSeen.insert(name);
+            head.Securities.emplace_back(name, T->Ticker());
+        }
+        TQIFParser::WriteTransaction(T, sink, false, 2, 6, true, target);
     }
+    return head;
 }
 
 // The lines at the top of the file: the AutoSwitch list of the accounts that
 // get a block, then one block per security name (case ignored) with a ticker,
-// in the order they first appear.
-QStringList fileHead(const std::vector<TParsedTransaction *> &transactions, quint8 target)
+// in the order they first appear. `stretches` are in file order, so the first
+// appearance of a name in the first stretch that has it is its first in all.
+QStringList fileHead(const std::vector<THeadParts> &stretches, quint8 target)
 {
     QStringList scratch;
     QStringList accountList;
     QStringList securityLines;
-    QSet<QString> namesSeen;     // names as written, so repeats cost no upper-casing
+    QSet<QString> namesSeen;
     QSet<QString> securityNames; // upper-cased names already written
-    walkAccountRuns(
-        transactions,
-        [&](const TParsedAccount *A) {
+    for (const THeadParts &stretch : stretches) {
+        for (const TParsedAccount *A : stretch.RunAccounts)
             TQIFParser::QIFAccountInfo(A, scratch, accountList, FileDefaultAccountType, FileDefaultAccountLabel, target);
-        },
-        [&](const TParsedTransaction *T) {
-            const QString &name = T->SecurityName();
-            if (name.isEmpty() || T->Ticker().isEmpty() || namesSeen.contains(name))
-                return;
+    }
+    for (const THeadParts &stretch : stretches) {
+        for (const auto &[name, ticker] : stretch.Securities) {
+            if (namesSeen.contains(name))
+                continue;
             namesSeen.insert(name);
             const QString key = rtl::UpperCase(name);
             if (securityNames.contains(key))
-                return;
+                continue;
             securityNames.insert(key);
             securityLines.append(QStringLiteral("!Type:Security"));
             securityLines.append(u'N' + name);
-            securityLines.append(u'S' + T->Ticker());
+            securityLines.append(u'S' + ticker);
             securityLines.append(QStringLiteral("^"));
-        });
+        }
+    }
 
     QStringList head;
     if (!accountList.isEmpty()) {
@@ -83,18 +107,21 @@ QStringList fileHead(const std::vector<TParsedTransaction *> &transactions, quin
     return head;
 }
 
-// Per run of one account its "!Type:" header, then its records.
-void writeBody(const std::vector<TParsedTransaction *> &transactions, quint8 target, TQIFLineSink &sink)
+// The separators every record is written with, set once around all of them,
+// so records written on several threads only read the process-wide settings.
+class TRecordSeparators
 {
-    // Record dates use "/" wherever the pattern has an unquoted one.
-    rtl::TScopedSetting<QChar> dateSeparator(rtl::FormatSettings().DateSeparator, QChar(u'/'));
-    walkAccountRuns(
-        transactions,
-        [&](const TParsedAccount *A) {
-            sink.AddLine(TQIFParser::QIFAccountTypeLine(A, FileDefaultAccountType), QStringView());
-        },
-        [&](TParsedTransaction *T) { TQIFParser::WriteTransaction(T, sink, false, 2, 6, true, target); });
-}
+public:
+    TRecordSeparators()
+        : FDate(rtl::FormatSettings().DateSeparator, QChar(u'/')), // where the pattern has an unquoted one
+          FDecimal(rtl::FormatSettings().DecimalSeparator, QChar(u'.')) // as each record sets it
+    {
+    }
+
+private:
+    rtl::TScopedSetting<QChar> FDate;
+    rtl::TScopedSetting<QChar> FDecimal;
+};
 
 // Encodes lines as they come, each followed by a LF, into the growing file.
 // A single-byte code page is written straight into the bytes. A multi-byte one
@@ -121,7 +148,6 @@ public:
     {
         flush();
         FBytes.truncate(FSize);
-        FBytes.squeeze(); // growth leaves spare room behind
         return std::move(FBytes);
     }
 
@@ -163,25 +189,74 @@ private:
     qsizetype FSize = 0;
 };
 
+// The head, then the bodies, as one text. Each body is copied into its place
+// on a thread of its own, so a large file is joined at the pace of the copies
+// side by side.
+QByteArray joinInParallel(const QByteArray &head, const std::vector<QByteArray> &bodies)
+{
+    std::vector<qsizetype> offsets;
+    qsizetype size = head.size();
+    for (const QByteArray &body : bodies) {
+        offsets.push_back(size);
+        size += body.size();
+    }
+    QByteArray joined(size, Qt::Uninitialized);
+    char *const out = joined.data();
+    std::memcpy(out, head.constData(), size_t(head.size()));
+    rtl::RunPieces(int(bodies.size()), [&](int piece) {
+        const QByteArray &body = bodies[size_t(piece)];
+        std::memcpy(out + offsets[size_t(piece)], body.constData(), size_t(body.size()));
+    });
+    return joined;
+}
+
 } // namespace
 
 QStringList AssembleQIFFile(const std::vector<TParsedTransaction *> &transactions, quint8 target,
                             const QString &chosenDateFormat)
 {
     prepareWriter(target, chosenDateFormat);
-    QStringList file = fileHead(transactions, target);
-    TQIFLineList sink(file);
-    writeBody(transactions, target, sink);
+    QStringList body;
+    TQIFLineList sink(body);
+    std::vector<THeadParts> headParts;
+    {
+        TRecordSeparators separators;
+        headParts.push_back(writeStretch(transactions, 0, transactions.size(), target, sink));
+    }
+    QStringList file = fileHead(headParts, target);
+    file.append(body);
     return file;
 }
 
 QByteArray EncodeQIFFile(const std::vector<TParsedTransaction *> &transactions, quint8 target,
                          const QString &chosenDateFormat, int codePage)
 {
+    return EncodeQIFFileInStretches(transactions, target, chosenDateFormat, codePage,
+                                    rtl::PieceCount(qsizetype(transactions.size()), LeastRecordsPerStretch));
+}
+
+QByteArray EncodeQIFFileInStretches(const std::vector<TParsedTransaction *> &transactions, quint8 target,
+                                    const QString &chosenDateFormat, int codePage, int stretches)
+{
     prepareWriter(target, chosenDateFormat);
-    EncodingSink sink(codePage);
-    for (const QString &line : fileHead(transactions, target))
-        sink.AddLine(line, QStringView());
-    writeBody(transactions, target, sink);
-    return sink.take();
+    if (codePage == 0)
+        codePage = rtl::AnsiCodePage(); // asked here, not by every thread
+
+    const size_t count = transactions.size();
+    const int pieces = std::max(stretches, 1);
+    std::vector<THeadParts> headParts(static_cast<size_t>(pieces));
+    std::vector<QByteArray> bodies(static_cast<size_t>(pieces));
+    {
+        TRecordSeparators separators;
+        rtl::RunPieces(pieces, [&](int piece) {
+            EncodingSink sink(codePage);
+            headParts[size_t(piece)] = writeStretch(transactions, count * size_t(piece) / size_t(pieces),
+                                                    count * size_t(piece + 1) / size_t(pieces), target, sink);
+            bodies[size_t(piece)] = sink.take();
+        });
+    }
+    EncodingSink head(codePage);
+    for (const QString &line : fileHead(headParts, target))
+        head.AddLine(line, QStringView());
+    return joinInParallel(head.take(), bodies);
 }

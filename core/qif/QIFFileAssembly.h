@@ -23,3 +23,10 @@ QStringList AssembleQIFFile(const std::vector<TParsedTransaction *> &transaction
 // so the lines of a large file never exist all at once.
 QByteArray EncodeQIFFile(const std::vector<TParsedTransaction *> &transactions, quint8 target,
                          const QString &chosenDateFormat, int codePage);
+
+// EncodeQIFFile with the records written in `stretches` stretches of
+// consecutive transactions at the same time, each on a thread of its own. The
+// bytes are the same for any number; EncodeQIFFile takes as many as the
+// processor runs at once when the file is long enough to be worth it.
+QByteArray EncodeQIFFileInStretches(const std::vector<TParsedTransaction *> &transactions, quint8 target,
+                                    const QString &chosenDateFormat, int codePage, int stretches);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -84,6 +85,16 @@ int targetOf(quint8 QIFTarget)
     return -1;
 }
 
+// Separators in a date pattern become quoted literals, so the record's date
+// does not depend on the process-wide date separator.
+QString quoteDateSeparators(QString pattern)
+{
+    pattern.remove(u'"');
+    for (const QString &sep : {QStringLiteral("-"), QStringLiteral("."), QStringLiteral("/"), QStringLiteral("'")})
+        pattern = rtl::StringReplace(pattern, sep, u'"' + sep + u'"', rtl::ReplaceAll);
+    return pattern;
+}
+
 // --- writer options ---
 
 const QString StartDateFormat = QStringLiteral("MM/DD'YYYY");
@@ -91,8 +102,8 @@ const QString StartDateFormat = QStringLiteral("MM/DD'YYYY");
 // The record writer's options: one record, process-wide, written by the setters.
 struct TQIFWriterOptions {
     QString DateFormat = StartDateFormat;
-    // DateFormat ready for records; made on the first record after it is set.
-    std::optional<rtl::TDateTimeFormat> RecordDateFormat;
+    // DateFormat ready for records, made when it is set: records only read it.
+    rtl::TDateTimeFormat RecordDateFormat{quoteDateSeparators(StartDateFormat)};
     bool LimitMemo = false;
     bool LimitCategory = false;
     bool PassTransactionID = false;
@@ -108,15 +119,6 @@ TQIFWriterOptions WriterOptions;
 
 QString cut(const QString &s, int n) { return s.size() > n ? s.left(n) : s; }
 
-// Separators in a date pattern become quoted literals, so the record's date
-// does not depend on the process-wide date separator.
-QString quoteDateSeparators(QString pattern)
-{
-    pattern.remove(u'"');
-    for (const QString &sep : {QStringLiteral("-"), QStringLiteral("."), QStringLiteral("/"), QStringLiteral("'")})
-        pattern = rtl::StringReplace(pattern, sep, u'"' + sep + u'"', rtl::ReplaceAll);
-    return pattern;
-}
 
 QString accountName(const TParsedAccount *A, const QString &DefaultAccountLabel)
 {
@@ -191,32 +193,34 @@ namespace {
 
 // The record date format of a target that fixes its pattern, made once per
 // target; nullptr when the writer's option applies.
+// Records may be written on several threads at once, so what is made on
+// first use is made exactly once (call_once).
 const rtl::TDateTimeFormat *targetDateFormat(quint8 QIFTarget)
 {
+    static std::array<std::once_flag, tgCount> made;
     static std::array<std::optional<rtl::TDateTimeFormat>, tgCount> formats;
     const int t = targetOf(QIFTarget);
     if (t < 0 || TargetTable[t].datePattern[0] == 0)
         return nullptr;
-    if (!formats[t])
+    std::call_once(made[t], [t] {
         formats[t].emplace(quoteDateSeparators(QString::fromUtf16(TargetTable[t].datePattern)));
+    });
     return &*formats[t];
 }
 
 // The record date format of the writer's option.
 const rtl::TDateTimeFormat &chosenDateFormat()
 {
-    if (!WriterOptions.RecordDateFormat)
-        WriterOptions.RecordDateFormat.emplace(quoteDateSeparators(WriterOptions.DateFormat));
-    return *WriterOptions.RecordDateFormat;
+    return WriterOptions.RecordDateFormat;
 }
 
 // The amount pattern with a number of decimals, read once.
 const rtl::TNumberFormat &numberFormatWithDecimals(int decimals)
 {
-    static std::array<std::unique_ptr<rtl::TNumberFormat>, 256> formats;
+    static std::array<std::once_flag, 256> made;
+    static std::array<std::optional<rtl::TNumberFormat>, 256> formats;
     const quint8 key = quint8(decimals);
-    if (!formats[key])
-        formats[key] = std::make_unique<rtl::TNumberFormat>(PrepareAmountFormat(key));
+    std::call_once(made[key], [key] { formats[key].emplace(PrepareAmountFormat(key)); });
     return *formats[key];
 }
 
@@ -515,7 +519,7 @@ QStringList &TQIFParser::QIFAccountListInfo(const QList<TParsedAccount *> &AccLi
 void TQIFParser::SetDateFormat(const QString &s)
 {
     WriterOptions.DateFormat = s;
-    WriterOptions.RecordDateFormat.reset();
+    WriterOptions.RecordDateFormat = rtl::TDateTimeFormat(quoteDateSeparators(s));
 }
 void TQIFParser::SetLimitMemo(bool value) { WriterOptions.LimitMemo = value; }
 void TQIFParser::SetLimitCategory(bool value) { WriterOptions.LimitCategory = value; }

@@ -55,3 +55,38 @@ TEST(TFormatSettings, ScopedSettingRestoresOnEveryExit)
     }
     EXPECT_NE(FormatSettings().DateSeparator, u'-');
 }
+
+namespace {
+
+// A value that counts how often it is written.
+struct TCountedValue {
+    int value = 0;
+    int *writes = nullptr;
+    bool operator==(const TCountedValue &other) const { return value == other.value; }
+    TCountedValue &operator=(const TCountedValue &other)
+    {
+        value = other.value;
+        if (writes)
+            ++*writes;
+        return *this;
+    }
+};
+
+} // namespace
+
+TEST(TFormatSettings, ScopedSettingLeavesAnEqualValueUnwritten)
+{
+    // Threads that each set what an outer scope has set must only read it.
+    int writes = 0;
+    TCountedValue target{1, &writes};
+    {
+        TScopedSetting<TCountedValue> same(target, TCountedValue{1, nullptr});
+        EXPECT_EQ(target.value, 1);
+    }
+    EXPECT_EQ(writes, 0);
+    {
+        TScopedSetting<TCountedValue> other(target, TCountedValue{2, nullptr});
+        EXPECT_EQ(target.value, 2);
+    }
+    EXPECT_EQ(target.value, 1);
+}

@@ -256,6 +256,49 @@ TEST(QIFFileEncoding, SameBytesAsTheEncodedLines)
     }
 }
 
+// Records written side by side in stretches: every cut, whether inside a run
+// of one account or at its start, next to a security's first appearance or
+// not, gives the bytes of the one-stretch file.
+TEST(QIFFileEncoding, SameBytesInAnyNumberOfStretches)
+{
+    std::vector<TParsedTransaction *> list = mixedFile();
+    auto withoutAccount = std::make_unique<TParsedTransaction>();
+    withoutAccount->SetMemo(QStringLiteral("no account"));
+    list.insert(list.begin() + 700, withoutAccount.get());
+    for (int codePage : {1252, 932}) {
+        const QByteArray whole = EncodeQIFFileInStretches(list, kQuicken2017, QString(), codePage, 1);
+        ASSERT_EQ(whole, encodedLines(list, kQuicken2017, QString(), codePage));
+        for (int stretches : {2, 3, 7, 40}) {
+            SCOPED_TRACE(testing::Message() << stretches << " stretches, code page " << codePage);
+            EXPECT_EQ(EncodeQIFFileInStretches(list, kQuicken2017, QString(), codePage, stretches), whole);
+        }
+    }
+    // More stretches than records leaves some empty.
+    const std::vector<TParsedTransaction *> few(list.begin() + 695, list.begin() + 701);
+    EXPECT_EQ(EncodeQIFFileInStretches(few, kQuicken2017, QString(), 1252, 9),
+              encodedLines(few, kQuicken2017, QString(), 1252));
+    const std::vector<TParsedTransaction *> none;
+    EXPECT_TRUE(EncodeQIFFileInStretches(none, kQuicken2017, QString(), 1252, 4).isEmpty());
+}
+
+// A broken record in a later stretch fails the file as it does in one stretch,
+// and the process-wide separators still come back.
+TEST(QIFFileEncoding, ABrokenRecordInAnyStretchFailsTheFile)
+{
+    rtl::TScopedSetting<QChar> date(rtl::FormatSettings().DateSeparator, QChar(u'-'));
+    rtl::TScopedSetting<QChar> dec(rtl::FormatSettings().DecimalSeparator, QChar(u','));
+    std::vector<TParsedTransaction *> list = mixedFile();
+    TParsedTransaction *broken = list[1100];
+    broken->Split().append(nullptr);
+    for (int stretches : {1, 4}) {
+        SCOPED_TRACE(stretches);
+        EXPECT_THROW(EncodeQIFFileInStretches(list, kQuicken2017, QString(), 1252, stretches), std::invalid_argument);
+        EXPECT_EQ(rtl::FormatSettings().DateSeparator, QChar(u'-'));
+        EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, QChar(u','));
+    }
+    broken->Split().removeLast();
+}
+
 TEST(QIFFileEncoding, ALineLongerThanAPieceOfTheFile)
 {
     TParsedAccount *a = makeAccount(QString(200000, u'n'), QStringLiteral("Bank"));
