@@ -24,6 +24,13 @@ LoadStatus LoadLines(const QString &path, QStringList &lines, TextEncoding *dete
 // Reads a file as lines in a Windows code page (never a decode error).
 LoadStatus LoadLinesAnsi(const QString &path, QStringList &lines, int codePage);
 
+// A large file is read in pieces at once, each decoded and cut into lines on
+// a thread of its own. These read any file in pieces of `pieceBytes` bytes,
+// whatever its size, so tests can cut small files anywhere; the lines are
+// the same as those of LoadLines and LoadLinesAnsi.
+LoadStatus LoadLinesInPieces(const QString &path, QStringList &lines, qint64 pieceBytes);
+LoadStatus LoadLinesAnsiInPieces(const QString &path, QStringList &lines, int codePage, qint64 pieceBytes);
+
 // A statement file read into lines, and how the reading went.
 struct TStatementLines {
     LoadStatus Status = LoadStatus::Ok; // never DecodeError: that leads to the ANSI re-read

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <thread>
+
 using namespace rtl;
 
 namespace {
@@ -177,9 +182,8 @@ TEST_F(TextFile, SaveAndLoadRoundTrip)
     EXPECT_EQ(back, QStringList{QString::fromUtf16(u"Caf\u00e9 ?")});
 }
 
-// Files are read in blocks that end after a line break; lines, CR LF pairs and
-// characters must come out as from decoding the whole text at once, wherever
-// the block ends fall.
+// Files are read in chunks; lines, CR LF pairs and characters must come out
+// as from decoding the whole text at once, wherever the chunk ends fall.
 TEST_F(TextFile, LoadLinesAgreesWithDecodingTheWholeText)
 {
     const auto expectSameLines = [this](const QByteArray &bytes) {
@@ -190,9 +194,9 @@ TEST_F(TextFile, LoadLinesAgreesWithDecodingTheWholeText)
         ASSERT_EQ(LoadLinesAnsi(path, lines, 1252), LoadStatus::Ok);
         EXPECT_TRUE(lines == SplitLines(DecodeAnsi(bytes, 1252)));
     };
-    // Text longer than a read block, in 4 KiB pages each ending in a run of a
-    // short unit; read blocks are whole pages, so shifting the text by each
-    // offset within the unit makes a block end on every byte of the unit.
+    // Text longer than a chunk, in 4 KiB pages each ending in a run of a
+    // short unit; a chunk is a number of whole pages, so shifting the text by
+    // each offset within the unit makes a chunk end on every byte of the unit.
     const QByteArray units[] = {"a\r\n", "ab\r", "\xC3\xA9\r\n", "\xF0\x9F\x98\x80\n", "x\r\r\n\n"};
     for (const QByteArray &unit : units) {
         const QByteArray run = unit.repeated(8);
@@ -202,7 +206,7 @@ TEST_F(TextFile, LoadLinesAgreesWithDecodingTheWholeText)
             expectSameLines(QByteArray(run.size() / 2 + shift, 'p') + pages);
         }
     }
-    // A line longer than a block, and every way a file can end.
+    // A line longer than a chunk, and every way a file can end.
     for (const QByteArray &tail : {QByteArray(), QByteArray("\n"), QByteArray("\r"), QByteArray("\r\n"),
                                    QByteArray("\xC3\xA9")}) {
         SCOPED_TRACE(tail.toHex().toStdString());
@@ -224,36 +228,181 @@ TEST_F(TextFile, LoadLinesAgreesWithDecodingTheWholeText)
     }
 }
 
+namespace {
+
+// Reads a file as LoadLines does (pieceBytes 0) or cut into pieces of that
+// many bytes, read at once.
+LoadStatus loadLines(const QString &path, QStringList &lines, qint64 pieceBytes)
+{
+    return pieceBytes == 0 ? LoadLines(path, lines) : LoadLinesInPieces(path, lines, pieceBytes);
+}
+
+bool everyLineEndsInNul(const QStringList &lines)
+{
+    return std::all_of(lines.begin(), lines.end(), [](const QString &line) { return line.utf16()[line.size()] == 0; });
+}
+
+} // namespace
+
+// A text read in pieces at once must give the lines of reading it in one,
+// wherever the pieces are cut: pieces of every size from one byte up cut it
+// at every position, between CR and LF, inside and next to characters of
+// several bytes, inside a line (which then runs over several pieces).
+TEST_F(TextFile, LinesReadInPiecesEqualThoseReadInOne)
+{
+    struct Case {
+        QByteArray bytes;
+        int codePage; // 0: strict UTF-8
+    };
+    const Case cases[] = {
+        {"a\r\nb\nc\rd", 0},
+        {"\r\n\r\n\n\r\r\n", 0},
+        {"ab\r\r\ncd\n\nef\r", 0},
+        {"x\ny\n", 0},
+        {"x\n\ny", 0},
+        {"\n", 0},
+        {"\r", 0},
+        {"caf\xC3\xA9\r\n\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC\r\xF0\x9F\x98\x80\n\n\xC3\xA9", 0},
+        {"\xEF\xBB\xBF" "a\r\nb\xEF\xBB\xBF\n", 0},
+        {"<NAME>M\xC3\xBCller\r\n<MEMO>\r\n</STMTTRN>\r\n", 0},
+        {"Caf\xE9\r\n\x80\x81\r\r\n\xFF\n", 1252},
+        {"\r\n\n\r", 1251},
+        {"\x93\xFA\x96\x7B\r\n\x93\n\x82\xA0\r\x82\xA2\r\n\n", 932},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes.toHex().toStdString() << " in " << c.codePage);
+        const QString path = write(c.bytes);
+        QStringList whole;
+        ASSERT_EQ(c.codePage == 0 ? LoadLines(path, whole) : LoadLinesAnsi(path, whole, c.codePage), LoadStatus::Ok);
+        ASSERT_FALSE(whole.isEmpty());
+        for (qint64 pieceBytes = 1; pieceBytes <= c.bytes.size(); ++pieceBytes) {
+            SCOPED_TRACE(testing::Message() << "pieces of " << pieceBytes);
+            QStringList lines{"stale"};
+            ASSERT_EQ(c.codePage == 0 ? LoadLinesInPieces(path, lines, pieceBytes)
+                                      : LoadLinesAnsiInPieces(path, lines, c.codePage, pieceBytes),
+                      LoadStatus::Ok);
+            EXPECT_EQ(lines, whole);
+            EXPECT_TRUE(everyLineEndsInNul(lines));
+        }
+    }
+}
+
+// Lines longer than a piece, and pieces longer than a read chunk: a line runs
+// over several pieces, in ASCII, in characters of two bytes (a piece then
+// decodes to fewer units than its bytes), or in a double-byte code page,
+// where a line is never cut.
+TEST_F(TextFile, LongLinesReadInPiecesEqualThoseReadInOne)
+{
+    const QByteArray ascii = QByteArray(600 * 1024, 'x') + "\r\n\xE2\x82\xAC\n" + QByteArray(100, 'y');
+    const QByteArray accented = "ab\r\n" + QByteArray("\xC3\xA9").repeated(300 * 1024) + "\r\n\r\nz\n"
+                                + QByteArray("\xC3\xA9\r\n").repeated(50 * 1024);
+    const QByteArray doubleByte = QByteArray("\x93\xFA").repeated(300 * 1024) + "\r\n"
+                                  + QByteArray("\x93\xFA\x96\x7B\r\n\x93\n").repeated(40 * 1024);
+    for (const qint64 pieceBytes : {qint64(64 * 1024 + 3), qint64(300 * 1000 + 1)}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << pieceBytes);
+        QStringList whole, lines;
+        for (const QByteArray &bytes : {ascii, accented}) {
+            const QString path = write(bytes);
+            ASSERT_EQ(LoadLines(path, whole), LoadStatus::Ok);
+            ASSERT_EQ(LoadLinesInPieces(path, lines, pieceBytes), LoadStatus::Ok);
+            EXPECT_TRUE(lines == whole);
+            EXPECT_TRUE(everyLineEndsInNul(lines));
+            ASSERT_EQ(LoadLinesAnsi(path, whole, 1252), LoadStatus::Ok);
+            ASSERT_EQ(LoadLinesAnsiInPieces(path, lines, 1252, pieceBytes), LoadStatus::Ok);
+            EXPECT_TRUE(lines == whole);
+        }
+        const QString path = write(doubleByte);
+        ASSERT_EQ(LoadLinesAnsi(path, whole, 932), LoadStatus::Ok);
+        ASSERT_EQ(LoadLinesAnsiInPieces(path, lines, 932, pieceBytes), LoadStatus::Ok);
+        EXPECT_TRUE(lines == whole);
+        EXPECT_TRUE(everyLineEndsInNul(lines));
+    }
+}
+
+// Bytes that are not UTF-8 in any piece, the last included, fail the whole
+// text, whichever piece meets them first.
+TEST_F(TextFile, AnInvalidByteInAnyPieceFailsTheWholeText)
+{
+    const QByteArray texts[] = {
+        "ok\r\nline\nCaf\xE9\n",
+        "ab\ncd\n\xC3",
+        "ab\n\xC3\nxy",
+        "x\n\xE2\x82\r\ny",
+        "\x80" "abc\n",
+        "ab\n\xF0\x9F\x98\n",
+        "ab\r\n\xC0\xAF\n",
+        "ab\r\n\xED\xA0\x80\n", // a surrogate
+        "a\n\x80\x80\x80\x80\x80\n",
+    };
+    for (const QByteArray &bytes : texts) {
+        const QString path = write(bytes);
+        for (qint64 pieceBytes = 1; pieceBytes <= bytes.size(); ++pieceBytes) {
+            SCOPED_TRACE(testing::Message() << bytes.toHex().toStdString() << " in pieces of " << pieceBytes);
+            QStringList lines{"stale"};
+            EXPECT_EQ(LoadLinesInPieces(path, lines, pieceBytes), LoadStatus::DecodeError);
+            EXPECT_TRUE(lines.isEmpty());
+        }
+    }
+    // Far into a long text, past many pieces.
+    const QByteArray body = QByteArray("<TRNAMT>-12.50\r\n").repeated(40 * 1024);
+    QStringList lines{"stale"};
+    EXPECT_EQ(LoadLinesInPieces(write(body + "Caf\xE9\n"), lines, 64 * 1024), LoadStatus::DecodeError);
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+// A pipe can be read only once: its bytes are taken whole, then cut into
+// pieces as a file's.
+TEST_F(TextFile, APipeIsReadInPiecesToo)
+{
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray bytes("a\r\nb\n\xC3\xA9\r\r\nc");
+    std::thread writer([&path, &bytes] {
+        QFile pipe(path);
+        if (pipe.open(QIODevice::WriteOnly))
+            pipe.write(bytes);
+    });
+    QStringList lines;
+    EXPECT_EQ(LoadLinesInPieces(path, lines, 2), LoadStatus::Ok);
+    writer.join();
+    EXPECT_EQ(lines, (QStringList{"a", "b", QString::fromUtf16(u"\u00e9"), "", "c"}));
+}
+
 // Loaded lines share the decoded text of their block; each must still act as a
 // string of its own: NUL-terminated, and changed without touching the others.
 TEST_F(TextFile, LoadedLinesActAsStringsOfTheirOwn)
 {
-    const QString path = write(QByteArray("<NAME>A\r\n\n<MEMO>b\rlast"));
-    QStringList lines;
-    ASSERT_EQ(LoadLines(path, lines), LoadStatus::Ok);
-    ASSERT_EQ(lines, (QStringList{"<NAME>A", "", "<MEMO>b", "last"}));
-    for (const QString &line : std::as_const(lines))
-        EXPECT_EQ(line.utf16()[line.size()], 0) << line.toStdString();
-    EXPECT_FALSE(lines[1].isNull());
+    // Empty lines first, begun by a CR and by an LF: they hold no share of the text.
+    const QString path = write(QByteArray("\r\n<NAME>A\r\r\n\n<MEMO>b\rlast"));
+    const QStringList expected{"", "<NAME>A", "", "", "<MEMO>b", "last"};
+    for (const qint64 pieceBytes : {0, 1, 3}) {
+        SCOPED_TRACE(pieceBytes);
+        QStringList lines;
+        ASSERT_EQ(loadLines(path, lines, pieceBytes), LoadStatus::Ok);
+        ASSERT_EQ(lines, expected);
+        EXPECT_TRUE(everyLineEndsInNul(lines));
+        EXPECT_FALSE(lines[0].isNull());
 
-    const QStringList copy = lines;
-    lines[0].append(u"pple");
-    lines[2][1] = u'X';
-    lines[3].clear();
-    EXPECT_EQ(lines, (QStringList{"<NAME>Apple", "", "<XEMO>b", ""}));
-    EXPECT_EQ(copy, (QStringList{"<NAME>A", "", "<MEMO>b", "last"}));
+        const QStringList copy = lines;
+        lines[1].append(u"pple");
+        lines[4][1] = u'X';
+        lines[5].clear();
+        EXPECT_EQ(lines, (QStringList{"", "<NAME>Apple", "", "", "<XEMO>b", ""}));
+        EXPECT_EQ(copy, expected);
 
-    // A line kept alone keeps its text after all the others are gone, and
-    // may grow then.
-    QString kept;
-    {
-        QStringList again;
-        ASSERT_EQ(LoadLines(path, again), LoadStatus::Ok);
-        kept = again[2];
+        // A line kept alone keeps its text after all the others are gone, as
+        // the only one that holds it now, and may grow then.
+        QString kept;
+        {
+            QStringList again;
+            ASSERT_EQ(loadLines(path, again, pieceBytes), LoadStatus::Ok);
+            kept = again[4];
+        }
+        EXPECT_TRUE(kept.isDetached());
+        kept.append(u"!!");
+        EXPECT_EQ(kept, u"<MEMO>b!!");
+        EXPECT_EQ(kept.utf16()[kept.size()], 0);
     }
-    kept.append(u"!!");
-    EXPECT_EQ(kept, u"<MEMO>b!!");
-    EXPECT_EQ(kept.utf16()[kept.size()], 0);
 }
 
 TEST_F(TextFile, EncodeLinesAgreesWithEncodingTheJoinedText)
