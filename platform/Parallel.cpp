@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,9 +31,16 @@ void RunPieces(int count, const std::function<void(int)> &work)
     {
         std::vector<std::jthread> others;
         others.reserve(size_t(count - 1));
-        for (int piece = 1; piece < count; ++piece)
-            others.emplace_back(runPiece, piece);
+        int started = 1;
+        try {
+            for (; started < count; ++started)
+                others.emplace_back(runPiece, started);
+        } catch (const std::system_error &) {
+            // No more threads to be had: the pieces left run here, one after another.
+        }
         runPiece(0);
+        for (int piece = started; piece < count; ++piece)
+            runPiece(piece);
     } // the threads are joined here
     for (const std::exception_ptr &failure : failures) {
         if (failure)

@@ -12,7 +12,9 @@ namespace rtl {
 int PieceCount(qsizetype items, qsizetype leastPerPiece);
 
 // Runs work(0) ... work(count - 1) at the same time, the calling thread
-// taking work(0), and returns when every piece has ended. When pieces throw,
+// taking work(0), and returns when every piece has ended. Pieces that get no
+// thread (the system has none left) run on the calling thread afterwards, so
+// every piece has run on return. When pieces throw,
 // the exception of the lowest such piece is rethrown once all have ended, so
 // no piece still runs on what the caller is about to free.
 void RunPieces(int count, const std::function<void(int)> &work);
