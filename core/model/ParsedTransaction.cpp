@@ -206,27 +206,72 @@ TParsedTransaction::TParsedTransaction(const QString &anAccountLabel, const QStr
 
 TParsedTransaction::~TParsedTransaction()
 {
-    // The split parts are not owned: they stay in their account.
+    // The split parts are not owned: they stay in their account. One of a run
+    // of endings leaves its holes in the lists for the next reading to close.
+    const bool compact = !FEndingInRun;
     if (FAccount) {
         // Cleared first, so the account does not note this one as still naming it.
         TParsedAccount *account = std::exchange(FAccount, nullptr);
-        account->RemoveTransaction(this);
+        account->TakeOut(this, compact);
         if (!account->FDropped.isEmpty())
             account->FDropped.remove(this);
     }
-    DetachFromLists();
+    DetachFromLists(compact);
 }
 
-void TParsedTransaction::DetachFromLists()
+void TParsedTransaction::DetachFromLists(bool compact)
 {
     // Whatever list still holds this transaction must not keep a dangling entry.
     if (FListAccount)
-        FListAccount->Unlist(this);
+        FListAccount->Unlist(this, compact);
     if (FMultiListed && AccountList) {
         for (TParsedAccount *account : *AccountList)
             if (account && account->FUnindexed > 0)
-                account->Unlist(this);
+                account->Unlist(this, compact);
     }
+    FMultiListed = false;
+}
+
+void TParsedTransaction::PrefetchLines() const
+{
+    const char *self = reinterpret_cast<const char *>(this);
+    for (size_t offset = 0; offset < sizeof(TParsedTransaction); offset += 64)
+        __builtin_prefetch(self + offset, 1);
+    __builtin_prefetch(self + sizeof(TParsedTransaction) - 1, 1);
+}
+
+void TParsedTransaction::PrefetchTexts() const
+{
+    // The blocks whose counts go down, or which are freed.
+    for (const QString *text : {&FRawDate, &FRawCategory, &FRawTag, &FMemo, &FPayee, &FMappedPayee, &FReference,
+                                &FCheckNum, &FTransType, &FCleared}) {
+        if (const void *block = const_cast<QString *>(text)->data_ptr().d_ptr())
+            __builtin_prefetch(block, 1);
+    }
+    if (FRare)
+        __builtin_prefetch(FRare.get(), 1);
+}
+
+void TParsedTransaction::PrefetchDetails() const
+{
+    if (const char *rare = reinterpret_cast<const char *>(FRare.get())) {
+        for (size_t offset = 0; offset < sizeof(TRareFields); offset += 64)
+            __builtin_prefetch(rare + offset, 1);
+    }
+}
+
+void DestroyTransactions(TOwnedTransactions &list)
+{
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        TParsedTransaction::PrefetchForEnd(
+            [&](size_t k) { return i + k < n ? list[i + k].get() : nullptr; });
+        if (TParsedTransaction *T = list[i].release()) {
+            T->FEndingInRun = true;
+            delete T;
+        }
+    }
+    list.clear();
 }
 
 void TParsedTransaction::DestroyButKeepAccount()
@@ -252,15 +297,38 @@ TParsedAccount *TParsedTransaction::AssignAccount(const QString &anAccountLabel,
 
 TParsedAccount *TParsedTransaction::SwitchAccount(TParsedAccount *A)
 {
+    return SwitchAccount(A, true);
+}
+
+TParsedAccount *TParsedTransaction::SwitchAccount(TParsedAccount *A, bool compact)
+{
     if (!A)
         return nullptr;
     if (A != FAccount) {
-        if (FAccount)
-            FAccount->RemoveTransaction(this);
+        if (FAccount && !A->FTransactions.Contains(this)) {
+            // The usual move. It names no account between leaving one list and
+            // joining the other, so the account it leaves need not note it as
+            // still naming it; only an older note of that is taken back.
+            TParsedAccount *old = std::exchange(FAccount, nullptr);
+            old->TakeOut(this, compact);
+            if (!old->FDropped.isEmpty())
+                old->FDropped.remove(this);
+        } else if (FAccount) {
+            FAccount->TakeOut(this, compact);
+        }
         A->AddTransaction(this);
     }
     FTouched = true;
     return A;
+}
+
+void SwitchAccounts(const TOwnedTransactions &list, size_t first, size_t last, TParsedAccount *A)
+{
+    for (size_t i = first; i < last; ++i) {
+        if (i + 8 < last)
+            list[i + 8]->PrefetchHead();
+        list[i]->SwitchAccount(A, false);
+    }
 }
 
 int TParsedTransaction::AddSplitTransaction(TParsedTransaction *T)
@@ -640,9 +708,14 @@ void TParsedTransaction::PopulateFromSecurity(const TSecurity *security)
 
 void TParsedTransaction::PopulateSecurityByName()
 {
-    const TSecurityList *registry = SecuritiesIfExists();
-    if (!registry)
-        return;
+    if (const TSecurityList *registry = SecuritiesIfExists()) {
+        TSecurityNameLookup names(*registry);
+        PopulateSecurityByName(names);
+    }
+}
+
+void TParsedTransaction::PopulateSecurityByName(TSecurityNameLookup &names)
+{
     if (SecurityName().isEmpty()) {
         if (FRare) {
             FRare->SecurityID.clear();
@@ -650,8 +723,7 @@ void TParsedTransaction::PopulateSecurityByName()
         }
         return;
     }
-    const int index = registry->IndexOf(SecurityNameKey(SecurityName()));
-    const TSecurity *security = index >= 0 ? registry->Objects(index) : nullptr;
+    const TSecurity *security = names.Find(SecurityName());
     if (!security)
         return;
     TRareFields &rare = Rare();
