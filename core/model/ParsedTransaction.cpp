@@ -41,7 +41,16 @@ public:
     {
         if (text.isEmpty())
             return text;
-        QString &kept = FKept[rtl::QuickHash(text) % FKept.size()];
+        // Readers mostly hand over a copy they took from a table like this
+        // one, so an equal text is first looked for by where it is stored:
+        // a kept text in the same storage is the same text, in the slot that
+        // its hash gives.
+        quint16 &slotOf = FSlotByStorage[(reinterpret_cast<quintptr>(text.constData()) >> 4) % FSlotByStorage.size()];
+        const QString &known = FKept[slotOf];
+        if (known.constData() == text.constData() && known.size() == text.size())
+            return known;
+        slotOf = quint16(rtl::QuickHash(text) % FKept.size());
+        QString &kept = FKept[slotOf];
         if (kept != text)
             kept = text;
         return kept;
@@ -61,6 +70,7 @@ public:
 
 private:
     std::array<QString, 1024> FKept;
+    std::array<quint16, 4096> FSlotByStorage{};
     const QString FEmpty;
 };
 
