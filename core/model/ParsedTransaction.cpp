@@ -146,6 +146,7 @@ void Finalize()
 
 // Values hardly any statement fills.
 struct TParsedTransaction::TSeldomFields {
+    QString RawTag;
     QString RawClass;
     QString ParentClass;
     QString IIFType;
@@ -253,7 +254,7 @@ void TParsedTransaction::PrefetchLines() const
 void TParsedTransaction::PrefetchTexts() const
 {
     // The blocks whose counts go down, or which are freed.
-    for (const QString *text : {&FRawDate, &FRawCategory, &FRawTag, &FMemo, &FPayee, &FMappedPayee, &FReference,
+    for (const QString *text : {&FRawDate, &FRawCategory, &FMemo, &FPayee, &FMappedPayee, &FReference,
                                 &FCheckNum, &FTransType, &FCleared}) {
         if (const void *block = const_cast<QString *>(text)->data_ptr().d_ptr())
             __builtin_prefetch(block, 1);
@@ -499,6 +500,17 @@ PT_RARE_NUMBER(Markup, Markup)
 
 #undef PT_RARE_NUMBER
 
+const QString &TParsedTransaction::RawTag() const
+{
+    const TSeldomFields *seldom = SeldomIfExists();
+    return seldom ? seldom->RawTag : emptyText();
+}
+
+QString &TParsedTransaction::RawTag()
+{
+    return Seldom().RawTag;
+}
+
 const QString &TParsedTransaction::RawInvestmentAction() const
 {
     return FRare ? FRare->RawInvestmentAction : emptyText();
@@ -607,7 +619,7 @@ double TParsedTransaction::SplitAmount() const
 QString TParsedTransaction::ClassTag() const
 {
     const QString &rawClass = RawClass();
-    return rawClass.isEmpty() ? FRawTag : rawClass;
+    return rawClass.isEmpty() ? RawTag() : rawClass;
 }
 
 QString TParsedTransaction::Notes() const

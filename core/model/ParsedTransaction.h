@@ -106,8 +106,10 @@ public:
     // Always the text the RawCategory setter stored last.
     const QString &RawJustCategory() const { return FRawCategory; }
     // No setter: written directly, without marking the transaction touched.
-    const QString &RawTag() const { return FRawTag; }
-    QString &RawTag() { return FRawTag; }
+    // No reader fills it, so it is kept apart; the writable reference makes
+    // room for it.
+    const QString &RawTag() const;
+    QString &RawTag();
     QString ClassTag() const;
     QString Notes() const;
     const QString &InvItem() const;
@@ -261,7 +263,6 @@ private:
 
     QString FRawDate;
     QString FRawCategory;
-    QString FRawTag;
     QString FMemo;
     QString FPayee;
     QString FMappedPayee;
