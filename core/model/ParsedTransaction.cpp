@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -49,7 +50,7 @@ public:
         const QString &known = FKept[slotOf];
         if (known.constData() == text.constData() && known.size() == text.size())
             return known;
-        slotOf = quint16(rtl::QuickHash(text) % FKept.size());
+        slotOf = quint16(SlotOf(text));
         QString &kept = FKept[slotOf];
         if (kept != text)
             kept = text;
@@ -61,7 +62,7 @@ public:
     {
         if (text.isEmpty())
             return FEmpty;
-        QString &kept = FKept[rtl::QuickHash(text) % FKept.size()];
+        QString &kept = FKept[SlotOf(text)];
         if (kept != text)
             kept = text.toString();
         return kept;
@@ -69,7 +70,28 @@ public:
     void Clear() { FKept.fill(QString()); }
 
 private:
-    std::array<QString, 1024> FKept;
+    // The slot of a text (of a QString and its view alike), mixed from four
+    // characters at a time: texts here are short, and most are looked up.
+    static size_t SlotOf(QStringView text)
+    {
+        constexpr quint64 Mix = 0x9E3779B97F4A7C15ull;
+        const char16_t *c = text.utf16();
+        const qsizetype n = text.size();
+        quint64 h = quint64(n) * Mix;
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            quint64 word;
+            std::memcpy(&word, c + i, sizeof word);
+            h = (h ^ word) * Mix;
+            h ^= h >> 32;
+        }
+        for (; i < n; ++i)
+            h = (h ^ c[i]) * Mix;
+        h ^= h >> 29;
+        return size_t(h % 1024);
+    }
+
+    std::array<QString, 1024> FKept; // SlotOf's range
     std::array<quint16, 4096> FSlotByStorage{};
     const QString FEmpty;
 };
