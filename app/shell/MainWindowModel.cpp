@@ -7,6 +7,7 @@
 #include "core/qif/QIFFileAssembly.h"
 #include "core/qif/QIFParser.h"
 #include "core/utils/utils_cmd.h"
+#include "platform/Parallel.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -27,6 +28,24 @@ const QString QIFExtension = QStringLiteral(".QIF");
 // The mapping row's type box.
 const QStringList AccountTypeItems{QStringLiteral("Bank"), QStringLiteral("CCard"), QStringLiteral("Cash"),
                                    QStringLiteral("Invst")};
+
+// Passes over the whole list fetch this many transactions ahead.
+constexpr size_t PrefetchAhead = 16;
+
+// Lists of at least twice this many transactions are searched in pieces, on
+// several threads.
+constexpr qsizetype LeastPerPiece = 100000;
+
+// Positions `First` to `Last` - 1 of a list: one of the pieces it is cut into.
+struct TPieceBounds {
+    size_t First;
+    size_t Last;
+};
+
+TPieceBounds PieceBounds(size_t count, int pieces, int piece)
+{
+    return {count * size_t(piece) / size_t(pieces), count * size_t(piece + 1) / size_t(pieces)};
+}
 
 int DateOrderPosition(const QString &order)
 {
@@ -132,7 +151,10 @@ TMainWindowModel::TMainWindowModel(QObject *parent)
     SetImportFunction({});
 }
 
-TMainWindowModel::~TMainWindowModel() = default;
+TMainWindowModel::~TMainWindowModel()
+{
+    DestroyTransactions(transactions);
+}
 
 TParsedTransaction *TMainWindowModel::Transaction(int row) const
 {
@@ -301,22 +323,78 @@ void TMainWindowModel::ChangeDateFormat()
 
 void TMainWindowModel::PopulateMoreTransactionDetails()
 {
-    // By name only: without a name the lookup would erase an id read from the file.
-    for (const auto &T : transactions) {
-        if (!T->SecurityName().isEmpty() && T->Ticker().isEmpty())
-            T->PopulateSecurityByName();
+    PopulateMoreTransactionDetails(rtl::PieceCount(qsizetype(transactions.size()), LeastPerPiece));
+}
+
+void TMainWindowModel::PopulateMoreTransactionDetails(int pieceCount)
+{
+    // Nothing to complete from before the first registration.
+    const TSecurityList *registry = SecuritiesIfExists();
+    if (!registry)
+        return;
+    // Finding the transactions to complete only reads them, so the list is
+    // searched in pieces; completing them gives many of them the same texts,
+    // so that is done here, in list order.
+    std::vector<std::vector<TParsedTransaction *>> wanted(size_t(std::max(pieceCount, 1)));
+    rtl::RunPieces(int(wanted.size()), [&](int piece) {
+        const TPieceBounds bounds = PieceBounds(transactions.size(), int(wanted.size()), piece);
+        for (size_t i = bounds.First; i < bounds.Last; ++i) {
+            if (i + PrefetchAhead < bounds.Last)
+                transactions[i + PrefetchAhead]->PrefetchHead();
+            if (i + PrefetchAhead / 2 < bounds.Last)
+                transactions[i + PrefetchAhead / 2]->PrefetchDetails();
+            TParsedTransaction *T = transactions[i].get();
+            // By name only: without a name the lookup would erase an id read from the file.
+            if (!T->SecurityName().isEmpty() && T->Ticker().isEmpty())
+                wanted[size_t(piece)].push_back(T);
+        }
+    });
+    TSecurityNameLookup names(*registry);
+    for (const std::vector<TParsedTransaction *> &found : wanted) {
+        for (size_t k = 0; k < found.size(); ++k) {
+            if (k + PrefetchAhead / 2 < found.size())
+                found[k + PrefetchAhead / 2]->PrefetchDetails();
+            found[k]->PopulateSecurityByName(names);
+        }
     }
 }
 
 void TMainWindowModel::UpdateAccountMapping()
 {
-    // Labels do not change during the merge, so each account's label is
-    // worked out once, and each label is looked up once per account.
+    UpdateAccountMapping(rtl::PieceCount(qsizetype(transactions.size()), LeastPerPiece));
+}
+
+void TMainWindowModel::UpdateAccountMapping(int pieceCount)
+{
+    // The list is cut, in pieces, into runs of transactions of one account
+    // (reading only); each run is then decided at once, in list order. Labels
+    // do not change during the merge, so each account's label is worked out
+    // once, and each label is looked up once per account.
+    struct TRun {
+        size_t First;
+        TParsedAccount *Account; // nullptr: transactions without an account
+    };
+    std::vector<std::vector<TRun>> runs(size_t(std::max(pieceCount, 1)));
+    rtl::RunPieces(int(runs.size()), [&](int piece) {
+        const TPieceBounds bounds = PieceBounds(transactions.size(), int(runs.size()), piece);
+        std::vector<TRun> &found = runs[size_t(piece)];
+        for (size_t i = bounds.First; i < bounds.Last; ++i) {
+            if (i + PrefetchAhead < bounds.Last)
+                transactions[i + PrefetchAhead]->PrefetchHead();
+            TParsedAccount *A = transactions[i]->GetAccount();
+            if (found.empty() || found.back().Account != A)
+                found.push_back({i, A});
+        }
+    });
+
     QHash<QString, TParsedAccount *> firstByLabel; // case-folded label -> first account
     std::vector<TParsedAccount *> inOrder;          // the map's entries in insertion order
     QHash<TParsedAccount *, TParsedAccount *> mergeInto;
-    for (const auto &T : transactions) {
-        TParsedAccount *A = T->GetAccount();
+    std::vector<TRun> all;
+    for (const std::vector<TRun> &found : runs)
+        all.insert(all.end(), found.begin(), found.end());
+    for (size_t r = 0; r < all.size(); ++r) {
+        TParsedAccount *A = all[r].Account;
         if (!A)
             continue;
         auto known = mergeInto.constFind(A);
@@ -331,8 +409,10 @@ void TMainWindowModel::UpdateAccountMapping()
                 known = mergeInto.insert(A, first.value());
             }
         }
-        if (known.value() != A)
-            T->SwitchAccount(known.value());
+        if (known.value() != A) {
+            const size_t end = r + 1 < all.size() ? all[r + 1].First : transactions.size();
+            SwitchAccounts(transactions, all[r].First, end, known.value());
+        }
     }
     for (TParsedAccount *A : inOrder)
         AddAccountMapping(A);
@@ -340,7 +420,7 @@ void TMainWindowModel::UpdateAccountMapping()
 
 void TMainWindowModel::ClearListView()
 {
-    transactions.clear();
+    DestroyTransactions(transactions);
     emit rowCountChanged(0);
     mappedAccounts.clear();
     FMapped.clear();

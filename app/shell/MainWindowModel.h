@@ -24,7 +24,7 @@ class TMainWindowModel : public QObject
 
 public:
     // Owning: destroying a transaction takes it out of its account.
-    using TTransactionList = std::vector<std::unique_ptr<TParsedTransaction>>;
+    using TTransactionList = TOwnedTransactions;
 
     // The hand-over of one file's lines to the readers; returns the number of
     // records found. TParserHelper::GetImportTransactions unless replaced.
@@ -90,6 +90,10 @@ public:
 
     void PopulateMoreTransactionDetails();
     void UpdateAccountMapping();
+    // The same two, the list searched in `pieceCount` pieces at once (the two
+    // above choose the count by the list's length; tests force several).
+    void PopulateMoreTransactionDetails(int pieceCount);
+    void UpdateAccountMapping(int pieceCount);
 
     // --- account mapping
     // Builds the row of `A`; nullopt when it has one already.

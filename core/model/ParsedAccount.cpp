@@ -36,13 +36,22 @@ TParsedAccount::~TParsedAccount()
     // names another account (or none) can neither stall this loop nor be
     // destroyed twice.
     // Removing them one by one from the back leaves the range over the first
-    // transaction alone (or as it stood, when there was only one).
-    SettleDateRange();
+    // transaction alone (or as it stood, when there was only one), so a range
+    // still to be worked out over several is never needed.
     const bool several = FTransactions.Count() > 1;
+    if (!several)
+        SettleDateRange();
     const TDate firstDate = several ? FTransactions.First()->FDate : 0;
     FEnding = true;
-    while (TParsedTransaction *T = TakeLast())
+    const std::vector<TParsedTransaction *> &items = FTransactions.FItems;
+    for (;;) {
+        TParsedTransaction::PrefetchForEnd(
+            [&](size_t k) { return k < items.size() ? items[items.size() - 1 - k] : nullptr; });
+        TParsedTransaction *T = TakeLast();
+        if (!T)
+            break;
         delete T;
+    }
     // Taken out of the list by a caller but still naming this account: they
     // must not keep pointing at it.
     for (TParsedTransaction *T : std::as_const(FDropped))
@@ -94,7 +103,7 @@ void TParsedAccount::Append(TParsedTransaction *T)
     FTransactions.FItems.push_back(T);
 }
 
-bool TParsedAccount::Unlist(TParsedTransaction *T)
+bool TParsedAccount::Unlist(TParsedTransaction *T, bool compact)
 {
     std::vector<TParsedTransaction *> &items = FTransactions.FItems;
     if (T->FListAccount == this) {
@@ -118,7 +127,7 @@ bool TParsedAccount::Unlist(TParsedTransaction *T)
         items.pop_back();
         --FTransactions.FHoles;
     }
-    if (FTransactions.FHoles > 32 && size_t(FTransactions.FHoles) * 2 > items.size())
+    if (compact && FTransactions.FHoles > 32 && size_t(FTransactions.FHoles) * 2 > items.size())
         FTransactions.Compact();
     if (FTransactions.FFront > items.size())
         FTransactions.FFront = items.size();
@@ -208,13 +217,18 @@ void TParsedAccount::AddTransaction(TParsedTransaction *T)
 
 void TParsedAccount::RemoveTransaction(TParsedTransaction *T)
 {
+    TakeOut(T, true);
+}
+
+void TParsedAccount::TakeOut(TParsedTransaction *T, bool compact)
+{
     if (FEnding)
         return;
     // Taking out the last entry keeps the range as it stands.
     if (FTransactions.Count() == 1)
         SettleDateRange();
     if (T) {
-        Unlist(T);
+        Unlist(T, compact);
         // The caller replaces or drops T's account; until then this account
         // must know of T, so that its end does not leave T pointing at it.
         if (T->FAccount == this)

@@ -116,7 +116,10 @@ private:
     friend class TParsedTransactionList;
     void Append(TParsedTransaction *T);
     // Takes the entry out of the list; false when T is not listed here.
-    bool Unlist(TParsedTransaction *T);
+    // Without `compact` the holes wait for the next reading of the list.
+    bool Unlist(TParsedTransaction *T, bool compact = true);
+    // RemoveTransaction, with Unlist's `compact`.
+    void TakeOut(TParsedTransaction *T, bool compact);
     TParsedTransaction *TakeLast();
     void DateChanged(TDate oldDate);
     void FoldDate(TDate d) const;

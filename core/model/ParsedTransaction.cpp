@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -41,7 +42,16 @@ public:
     {
         if (text.isEmpty())
             return text;
-        QString &kept = FKept[rtl::QuickHash(text) % FKept.size()];
+        // Readers mostly hand over a copy they took from a table like this
+        // one, so an equal text is first looked for by where it is stored:
+        // a kept text in the same storage is the same text, in the slot that
+        // its hash gives.
+        quint16 &slotOf = FSlotByStorage[(reinterpret_cast<quintptr>(text.constData()) >> 4) % FSlotByStorage.size()];
+        const QString &known = FKept[slotOf];
+        if (known.constData() == text.constData() && known.size() == text.size())
+            return known;
+        slotOf = quint16(SlotOf(text));
+        QString &kept = FKept[slotOf];
         if (kept != text)
             kept = text;
         return kept;
@@ -52,7 +62,7 @@ public:
     {
         if (text.isEmpty())
             return FEmpty;
-        QString &kept = FKept[rtl::QuickHash(text) % FKept.size()];
+        QString &kept = FKept[SlotOf(text)];
         if (kept != text)
             kept = text.toString();
         return kept;
@@ -60,7 +70,29 @@ public:
     void Clear() { FKept.fill(QString()); }
 
 private:
-    std::array<QString, 1024> FKept;
+    // The slot of a text (of a QString and its view alike), mixed from four
+    // characters at a time: texts here are short, and most are looked up.
+    static size_t SlotOf(QStringView text)
+    {
+        constexpr quint64 Mix = 0x9E3779B97F4A7C15ull;
+        const char16_t *c = text.utf16();
+        const qsizetype n = text.size();
+        quint64 h = quint64(n) * Mix;
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            quint64 word;
+            std::memcpy(&word, c + i, sizeof word);
+            h = (h ^ word) * Mix;
+            h ^= h >> 32;
+        }
+        for (; i < n; ++i)
+            h = (h ^ c[i]) * Mix;
+        h ^= h >> 29;
+        return size_t(h % 1024);
+    }
+
+    std::array<QString, 1024> FKept; // SlotOf's range
+    std::array<quint16, 4096> FSlotByStorage{};
     const QString FEmpty;
 };
 
@@ -136,6 +168,7 @@ void Finalize()
 
 // Values hardly any statement fills.
 struct TParsedTransaction::TSeldomFields {
+    QString RawTag;
     QString RawClass;
     QString ParentClass;
     QString IIFType;
@@ -206,27 +239,72 @@ TParsedTransaction::TParsedTransaction(const QString &anAccountLabel, const QStr
 
 TParsedTransaction::~TParsedTransaction()
 {
-    // The split parts are not owned: they stay in their account.
+    // The split parts are not owned: they stay in their account. One of a run
+    // of endings leaves its holes in the lists for the next reading to close.
+    const bool compact = !FEndingInRun;
     if (FAccount) {
         // Cleared first, so the account does not note this one as still naming it.
         TParsedAccount *account = std::exchange(FAccount, nullptr);
-        account->RemoveTransaction(this);
+        account->TakeOut(this, compact);
         if (!account->FDropped.isEmpty())
             account->FDropped.remove(this);
     }
-    DetachFromLists();
+    DetachFromLists(compact);
 }
 
-void TParsedTransaction::DetachFromLists()
+void TParsedTransaction::DetachFromLists(bool compact)
 {
     // Whatever list still holds this transaction must not keep a dangling entry.
     if (FListAccount)
-        FListAccount->Unlist(this);
+        FListAccount->Unlist(this, compact);
     if (FMultiListed && AccountList) {
         for (TParsedAccount *account : *AccountList)
             if (account && account->FUnindexed > 0)
-                account->Unlist(this);
+                account->Unlist(this, compact);
     }
+    FMultiListed = false;
+}
+
+void TParsedTransaction::PrefetchLines() const
+{
+    const char *self = reinterpret_cast<const char *>(this);
+    for (size_t offset = 0; offset < sizeof(TParsedTransaction); offset += 64)
+        __builtin_prefetch(self + offset, 1);
+    __builtin_prefetch(self + sizeof(TParsedTransaction) - 1, 1);
+}
+
+void TParsedTransaction::PrefetchTexts() const
+{
+    // The blocks whose counts go down, or which are freed.
+    for (const QString *text : {&FRawDate, &FRawCategory, &FMemo, &FPayee, &FMappedPayee, &FReference,
+                                &FCheckNum, &FTransType, &FCleared}) {
+        if (const void *block = const_cast<QString *>(text)->data_ptr().d_ptr())
+            __builtin_prefetch(block, 1);
+    }
+    if (FRare)
+        __builtin_prefetch(FRare.get(), 1);
+}
+
+void TParsedTransaction::PrefetchDetails() const
+{
+    if (const char *rare = reinterpret_cast<const char *>(FRare.get())) {
+        for (size_t offset = 0; offset < sizeof(TRareFields); offset += 64)
+            __builtin_prefetch(rare + offset, 1);
+    }
+}
+
+void DestroyTransactions(TOwnedTransactions &list)
+{
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        TParsedTransaction::PrefetchForEnd(
+            [&](size_t k) { return i + k < n ? list[i + k].get() : nullptr; });
+        if (TParsedTransaction *T = list[i].release()) {
+            T->FEndingInRun = true;
+            delete T;
+        }
+    }
+    list.clear();
 }
 
 void TParsedTransaction::DestroyButKeepAccount()
@@ -252,15 +330,38 @@ TParsedAccount *TParsedTransaction::AssignAccount(const QString &anAccountLabel,
 
 TParsedAccount *TParsedTransaction::SwitchAccount(TParsedAccount *A)
 {
+    return SwitchAccount(A, true);
+}
+
+TParsedAccount *TParsedTransaction::SwitchAccount(TParsedAccount *A, bool compact)
+{
     if (!A)
         return nullptr;
     if (A != FAccount) {
-        if (FAccount)
-            FAccount->RemoveTransaction(this);
+        if (FAccount && !A->FTransactions.Contains(this)) {
+            // The usual move. It names no account between leaving one list and
+            // joining the other, so the account it leaves need not note it as
+            // still naming it; only an older note of that is taken back.
+            TParsedAccount *old = std::exchange(FAccount, nullptr);
+            old->TakeOut(this, compact);
+            if (!old->FDropped.isEmpty())
+                old->FDropped.remove(this);
+        } else if (FAccount) {
+            FAccount->TakeOut(this, compact);
+        }
         A->AddTransaction(this);
     }
     FTouched = true;
     return A;
+}
+
+void SwitchAccounts(const TOwnedTransactions &list, size_t first, size_t last, TParsedAccount *A)
+{
+    for (size_t i = first; i < last; ++i) {
+        if (i + 8 < last)
+            list[i + 8]->PrefetchHead();
+        list[i]->SwitchAccount(A, false);
+    }
 }
 
 int TParsedTransaction::AddSplitTransaction(TParsedTransaction *T)
@@ -421,6 +522,17 @@ PT_RARE_NUMBER(Markup, Markup)
 
 #undef PT_RARE_NUMBER
 
+const QString &TParsedTransaction::RawTag() const
+{
+    const TSeldomFields *seldom = SeldomIfExists();
+    return seldom ? seldom->RawTag : emptyText();
+}
+
+QString &TParsedTransaction::RawTag()
+{
+    return Seldom().RawTag;
+}
+
 const QString &TParsedTransaction::RawInvestmentAction() const
 {
     return FRare ? FRare->RawInvestmentAction : emptyText();
@@ -529,7 +641,7 @@ double TParsedTransaction::SplitAmount() const
 QString TParsedTransaction::ClassTag() const
 {
     const QString &rawClass = RawClass();
-    return rawClass.isEmpty() ? FRawTag : rawClass;
+    return rawClass.isEmpty() ? RawTag() : rawClass;
 }
 
 QString TParsedTransaction::Notes() const
@@ -640,9 +752,14 @@ void TParsedTransaction::PopulateFromSecurity(const TSecurity *security)
 
 void TParsedTransaction::PopulateSecurityByName()
 {
-    const TSecurityList *registry = SecuritiesIfExists();
-    if (!registry)
-        return;
+    if (const TSecurityList *registry = SecuritiesIfExists()) {
+        TSecurityNameLookup names(*registry);
+        PopulateSecurityByName(names);
+    }
+}
+
+void TParsedTransaction::PopulateSecurityByName(TSecurityNameLookup &names)
+{
     if (SecurityName().isEmpty()) {
         if (FRare) {
             FRare->SecurityID.clear();
@@ -650,8 +767,7 @@ void TParsedTransaction::PopulateSecurityByName()
         }
         return;
     }
-    const int index = registry->IndexOf(SecurityNameKey(SecurityName()));
-    const TSecurity *security = index >= 0 ? registry->Objects(index) : nullptr;
+    const TSecurity *security = names.Find(SecurityName());
     if (!security)
         return;
     TRareFields &rare = Rare();

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // TParsedTransaction: one imported transaction, or one split part of one.
@@ -60,6 +61,9 @@ public:
     void RegisterSecurityByName();
     void PopulateSecurityById();
     void PopulateSecurityByName();
+    // The same, with the lookups of a pass over many transactions during
+    // which the registry does not change (built over the existing registry).
+    void PopulateSecurityByName(TSecurityNameLookup &names);
 
     // --- text heuristics (defined in TransactionTextHeuristics.cpp)
     void EnhanceMemo();
@@ -102,8 +106,10 @@ public:
     // Always the text the RawCategory setter stored last.
     const QString &RawJustCategory() const { return FRawCategory; }
     // No setter: written directly, without marking the transaction touched.
-    const QString &RawTag() const { return FRawTag; }
-    QString &RawTag() { return FRawTag; }
+    // No reader fills it, so it is kept apart; the writable reference makes
+    // room for it.
+    const QString &RawTag() const;
+    QString &RawTag();
     QString ClassTag() const;
     QString Notes() const;
     const QString &InvItem() const;
@@ -197,6 +203,11 @@ public:
     double Markup() const;
     void SetMarkup(double value);
 
+    // Passes over many cold transactions fetch ahead: a transaction's first
+    // line, and, once that has arrived, its investment details.
+    void PrefetchHead() const { __builtin_prefetch(this); }
+    void PrefetchDetails() const;
+
 private:
     friend class TParsedAccount;
     friend class TParsedTransactionList;
@@ -207,7 +218,26 @@ private:
     void PopulateFromSecurity(const TSecurity *security);
     TSeldomFields &Seldom();
     const TSeldomFields *SeldomIfExists() const;
-    void DetachFromLists();
+    void DetachFromLists(bool compact);
+    // SwitchAccount, with the compaction of the list it leaves as TakeOut's.
+    TParsedAccount *SwitchAccount(TParsedAccount *A, bool compact);
+    friend void SwitchAccounts(const std::vector<std::unique_ptr<TParsedTransaction>> &list, size_t first,
+                               size_t last, TParsedAccount *A);
+    // Ending a long run of cold transactions: `ahead(k)` is the transaction k
+    // endings on (nullptr: none); what their endings will touch is fetched
+    // meanwhile, their own lines first and the texts they hold later.
+    template <typename Ahead>
+    static void PrefetchForEnd(Ahead ahead)
+    {
+        constexpr size_t TextsAhead = 4;
+        if (const TParsedTransaction *T = ahead(2 * TextsAhead))
+            T->PrefetchLines();
+        if (const TParsedTransaction *T = ahead(TextsAhead))
+            T->PrefetchTexts();
+    }
+    void PrefetchLines() const;
+    void PrefetchTexts() const;
+    friend void DestroyTransactions(std::vector<std::unique_ptr<TParsedTransaction>> &list);
 
     // Values that most statements never fill live apart, created on the first
     // write of a non-empty value: the trade details of investment records in
@@ -233,7 +263,6 @@ private:
 
     QString FRawDate;
     QString FRawCategory;
-    QString FRawTag;
     QString FMemo;
     QString FPayee;
     QString FMappedPayee;
@@ -253,7 +282,22 @@ private:
     bool FHasAmount : 1 = false;
     // Listed in a second account's list too (AddTransaction without removal).
     bool FMultiListed : 1 = false;
+    // Destroyed as one of a run (DestroyTransactions).
+    bool FEndingInRun : 1 = false;
 };
+
+// An owning list of transactions, as the main window keeps them.
+using TOwnedTransactions = std::vector<std::unique_ptr<TParsedTransaction>>;
+
+// Empties `list`, destroying its transactions from the first to the last with
+// the outcome of deleting them one by one in that order; the accounts' lists
+// close the holes they leave once, when next read, instead of as they empty.
+void DestroyTransactions(TOwnedTransactions &list);
+
+// SwitchAccount(A) for the transactions at positions `first` to `last` - 1 of
+// `list`, in that order; the lists they leave close their holes once, when
+// next read, instead of as they empty.
+void SwitchAccounts(const TOwnedTransactions &list, size_t first, size_t last, TParsedAccount *A);
 
 // The text equal to `text` that the setters of recurring texts (payee, memo,
 // type, check number, category, ...) store and share, taken without making a

@@ -7,13 +7,19 @@
 
 void RemapTransaction(TParsedTransaction *T, quint8 PayeeAs, quint8 MemoAs, quint8 CheckAs, quint8 CategoryAs)
 {
+    // Only codes 1 to 5 choose a value; with none of them (the readers' usual
+    // case) nothing is written and nothing need be copied.
+    const auto chooses = [](quint8 as) { return as >= 1 && as <= 5; };
+    if (!chooses(PayeeAs) && !chooses(MemoAs) && !chooses(CheckAs) && !chooses(CategoryAs))
+        return;
+
     const QString oldCheck = T->CheckNum();
     const QString oldMemo = T->Memo();
     const QString oldPayee = T->Payee();
     const QString oldCategory = T->RawCategory();
 
-    // Only codes 1 to 5 choose a value; the field is written even when it is
-    // its own old value, so the setter's side effects still happen.
+    // The field is written even when it is its own old value, so the
+    // setter's side effects still happen.
     auto choose = [&](quint8 as, QString &out) {
         switch (as) {
         case 1: out = oldCheck; return true;

@@ -19,6 +19,22 @@ TSecurity *FindOrAddSecurity(TSecurityList &registry, const QString &key, int id
     return security;
 }
 
+const TSecurity *TSecurityNameLookup::Find(const QString &name)
+{
+    const quintptr at = reinterpret_cast<quintptr>(name.constData());
+    TStored &stored = FByStorage[(at >> 4) % FByStorage.size()];
+    if (stored.Name.constData() == name.constData() && stored.Name.size() == name.size() && !name.isNull())
+        return stored.Found;
+    auto it = FFound.constFind(name);
+    if (it == FFound.constEnd()) {
+        const int index = FRegistry.IndexOf(SecurityNameKey(name));
+        it = FFound.insert(name, index >= 0 ? FRegistry.Objects(index) : nullptr);
+    }
+    stored.Name = name;
+    stored.Found = it.value();
+    return stored.Found;
+}
+
 const TSecurity *SecurityById(const TSecurityList &registry, const QString &type, const QString &id)
 {
     const int index = registry.IndexOf(type + QLatin1Char(':') + id);

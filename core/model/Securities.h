@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 // ---------------------------------------------------------------------------
 // Securities registry.
 // ---------------------------------------------------------------------------
@@ -54,6 +56,27 @@ void RegisterSecurityLookup(const QString &AName, const QString &ATicker, const 
 // whose ID is the registry's count before the addition plus `idBase`. Sets
 // `added`; an existing key may hold nullptr.
 TSecurity *FindOrAddSecurity(TSecurityList &registry, const QString &key, int idBase, bool &added);
+
+// Looks securities up by name in a registry that does not change meanwhile:
+// each distinct name is looked up once, however many transactions carry it.
+class TSecurityNameLookup
+{
+public:
+    explicit TSecurityNameLookup(const TSecurityList &registry) : FRegistry(registry) {}
+    // The security registered under the name key of `name`, or nullptr.
+    const TSecurity *Find(const QString &name);
+
+private:
+    const TSecurityList &FRegistry;
+    QHash<QString, const TSecurity *> FFound;
+    // Transactions share the storage of equal names, so a name is first
+    // looked for by where its text is stored (each slot keeps its text alive).
+    struct TStored {
+        QString Name;
+        const TSecurity *Found = nullptr;
+    };
+    std::array<TStored, 256> FByStorage;
+};
 
 // The key of a security name in the registry: trimmed, upper-cased.
 QString SecurityNameKey(const QString &name);

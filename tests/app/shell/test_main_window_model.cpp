@@ -327,6 +327,100 @@ TEST_F(Loading, SecurityDetailsAreCompletedByNameOnly)
     EXPECT_EQ(byName->Ticker(), "ACM");
 }
 
+// A list of runs of accounts whose labels repeat in another letter case,
+// with transactions naming securities known by name, by another spelling,
+// unknown, or already with a ticker.
+struct TPiecesScene {
+    std::vector<TParsedAccount *> Accounts;
+
+    explicit TPiecesScene(TMainWindowModel &window)
+    {
+        const char *const names[] = {"Checking", "Savings", "CHECKING", "Brokerage", "checking", "savings"};
+        for (const char *name : names) {
+            auto *A = new TParsedAccount(QStringLiteral("scene.qif"));
+            A->SetAccountName(QString::fromUtf8(name));
+            A->SetAccountID(QStringLiteral("7"));
+            Accounts.push_back(A);
+        }
+        const char *const securities[] = {"", "Acme", " acme ", "Unknown", "Globex"};
+        const int runs[][2] = {{0, 3}, {1, 2}, {2, 4}, {3, 5}, {0, 1}, {4, 3}, {5, 2}, {3, 4}, {2, 1}, {1, 6}};
+        int row = 0;
+        for (const auto &run : runs) {
+            for (int k = 0; k < run[1]; ++k) {
+                auto *T = new TParsedTransaction(Accounts[size_t(run[0])]);
+                T->SetRow(++row);
+                T->SetSecurityName(QString::fromUtf8(securities[row % 5]));
+                if (row % 7 == 0)
+                    T->SetTicker(QStringLiteral("OWN"));
+                window.AddTransactionCallback(T);
+            }
+        }
+        auto *loose = new TParsedTransaction();
+        loose->SetSecurityName(QStringLiteral("Acme"));
+        window.AddTransactionCallback(loose);
+    }
+
+    // Per transaction its account's position and its security fields; per
+    // account its list.
+    QStringList State(const TMainWindowModel &window) const
+    {
+        QStringList state;
+        for (const auto &T : window.Transactions())
+            state << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(std::find(Accounts.begin(), Accounts.end(), T->Account()) - Accounts.begin())
+                         .arg(T->SecurityName(), T->SecurityID(), T->SecurityType(), T->Ticker());
+        for (TParsedAccount *A : Accounts) {
+            QStringList rows;
+            for (TParsedTransaction *T : A->Transactions())
+                rows << QString::number(T->Row());
+            state << rows.join(u',');
+        }
+        return state;
+    }
+};
+
+TEST_F(Loading, ListsSearchedInPiecesAreCompletedAndMergedAsOneByOne)
+{
+    RegisterSecurityLookup(QStringLiteral("ACME"), QStringLiteral("ACM"), QStringLiteral("Stock"));
+    RegisterSecurityLookup(QStringLiteral("Globex"), QString(), QStringLiteral("Fund"));
+
+    // Each transaction on its own, as the rules state it.
+    TMainWindowModel expectedWindow;
+    TWindowRecorder expectedRows(expectedWindow);
+    TPiecesScene expected(expectedWindow);
+    for (const auto &T : expectedWindow.Transactions())
+        if (!T->SecurityName().isEmpty() && T->Ticker().isEmpty())
+            T->PopulateSecurityByName();
+    QHash<QString, TParsedAccount *> firstByLabel;
+    std::vector<TParsedAccount *> inOrder;
+    for (const auto &T : expectedWindow.Transactions()) {
+        if (!T->Account())
+            continue;
+        const QString label = T->Account()->AccountLabel().toCaseFolded();
+        if (!firstByLabel.contains(label)) {
+            firstByLabel.insert(label, T->Account());
+            inOrder.push_back(T->Account());
+        }
+        T->SwitchAccount(firstByLabel.value(label));
+    }
+    for (TParsedAccount *A : inOrder)
+        expectedWindow.AddAccountMapping(A);
+    ASSERT_EQ(expectedRows.Rows.size(), 3u);
+
+    for (int pieces : {1, 2, 3, 7, 100}) {
+        SCOPED_TRACE(pieces);
+        TMainWindowModel window;
+        TWindowRecorder rows(window);
+        TPiecesScene scene(window);
+        window.PopulateMoreTransactionDetails(pieces);
+        window.UpdateAccountMapping(pieces);
+        EXPECT_EQ(scene.State(window), expected.State(expectedWindow));
+        ASSERT_EQ(rows.Rows.size(), expectedRows.Rows.size());
+        for (size_t i = 0; i < rows.Rows.size(); ++i)
+            EXPECT_EQ(rows.Rows[i].Label, expectedRows.Rows[i].Label);
+    }
+}
+
 TEST_F(Loading, TheResetCallbackMovesTheDateOrderAndEmptiesTheLists)
 {
     TMainWindowModel window;

@@ -589,3 +589,131 @@ TEST_F(ParsedAccountTest, UnitEndKeepsEachAccountListedWhileItsTransactionsEnd)
     ParsedTransactionUnit::Initialize();
     EXPECT_TRUE(ParsedAccounts().isEmpty());
 }
+
+namespace {
+
+// Accounts whose lists and ranges a run of endings or moves must leave as
+// the same steps one at a time would: a long list losing every other entry,
+// one emptied entirely, one with a single entry whose date changed, a
+// transaction listed in two accounts, one taken out by a caller, one without
+// an account, and a split parent whose part stays.
+struct TRunScene {
+    std::vector<TParsedAccount *> Accounts;
+    TOwnedTransactions Run; // in the order of the run
+    TParsedTransaction *Part = nullptr;
+
+    TRunScene()
+    {
+        for (int i = 0; i < 5; ++i)
+            Accounts.push_back(new TParsedAccount(QString()));
+        TParsedAccount *longList = Accounts[0];
+        TParsedAccount *emptied = Accounts[1];
+        TParsedAccount *single = Accounts[2];
+        TParsedAccount *second = Accounts[3];
+        int row = 0;
+        auto add = [&](TParsedAccount *account, TDate date, bool inRun) {
+            auto *t = new TParsedTransaction(account);
+            t->SetRow(++row);
+            t->SetDate(date);
+            if (inRun)
+                Run.emplace_back(t);
+            return t;
+        };
+        for (int i = 0; i < 150; ++i)
+            add(longList, 45000 + (i * 37) % 101, i % 2 == 0);
+        for (int i = 0; i < 70; ++i)
+            add(emptied, i % 9 == 0 ? 0 : 45200 - i, true);
+        add(single, 45300, true)->SetDate(45310);
+        TParsedTransaction *both = add(longList, 45400, true);
+        second->AddTransaction(both);
+        add(second, 45401, false);
+        TParsedTransaction *dropped = add(second, 45402, true);
+        second->RemoveTransaction(dropped);
+        auto *loose = new TParsedTransaction();
+        loose->SetRow(++row);
+        Run.emplace_back(loose);
+        TParsedTransaction *parent = add(Accounts[4], 45500, true);
+        Part = add(Accounts[4], 45501, false);
+        parent->AddSplitTransaction(Part);
+        // Interleave the accounts in the run.
+        std::stable_partition(Run.begin(), Run.end(), [](const auto &t) { return t->Row() % 3 == 0; });
+    }
+
+    // Each account's remaining rows and range, and where the part is.
+    QList<QList<double>> State() const
+    {
+        QList<QList<double>> state;
+        for (TParsedAccount *account : Accounts) {
+            QList<double> s{account->MinDate(), account->MaxDate(), double(account->Transactions().Count())};
+            for (TParsedTransaction *t : account->Transactions())
+                s << t->Row() << double(std::find(Accounts.begin(), Accounts.end(), t->Account()) - Accounts.begin());
+            state << s;
+        }
+        return state;
+    }
+};
+
+} // namespace
+
+TEST_F(ParsedAccountTest, ARunOfEndingsLeavesWhatEndingThemOneByOneLeaves)
+{
+    TRunScene oneByOne;
+    for (auto &t : oneByOne.Run)
+        t.reset();
+    TRunScene run;
+    DestroyTransactions(run.Run);
+    EXPECT_TRUE(run.Run.empty());
+    EXPECT_EQ(run.State(), oneByOne.State());
+    EXPECT_EQ(run.Part->Account(), run.Accounts[4]);
+
+    // The lists go on working: entries added, read by position, removed.
+    for (TRunScene *scene : {&oneByOne, &run}) {
+        TParsedTransaction *added = addDated(scene->Accounts[0], 44000);
+        added->SetRow(1000);
+        EXPECT_EQ(scene->Accounts[0]->Transactions().Last(), added);
+        EXPECT_EQ(scene->Accounts[0]->Transactions().IndexOf(added), scene->Accounts[0]->Transactions().Count() - 1);
+        delete scene->Accounts[0]->Transactions().Items(3);
+    }
+    EXPECT_EQ(run.State(), oneByOne.State());
+
+    // First to last, each one once.
+    std::vector<int> log;
+    auto *account = new TParsedAccount(QString());
+    TOwnedTransactions recorded;
+    for (int i = 1; i <= 4; ++i)
+        recorded.emplace_back(new RecordingTransaction(account, i, &log));
+    DestroyTransactions(recorded);
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(account->HasTransactions());
+}
+
+TEST_F(ParsedAccountTest, MovingARunLeavesWhatMovingThemOneByOneLeaves)
+{
+    // Every transaction of the run moves to the single-entry account: from
+    // the account that lists and names it, from one that names it without
+    // listing it, from two lists at once, and from none.
+    TRunScene oneByOne;
+    for (auto &t : oneByOne.Run)
+        t->SwitchAccount(oneByOne.Accounts[2]);
+    TRunScene run;
+    SwitchAccounts(run.Run, 0, run.Run.size(), run.Accounts[2]);
+    EXPECT_EQ(run.State(), oneByOne.State());
+    for (const auto &t : run.Run) {
+        EXPECT_EQ(t->Account(), run.Accounts[2]);
+        EXPECT_TRUE(t->isTouched());
+    }
+    // Taken out of every list it leaves, and destroyed with its new account.
+    delete run.Accounts[2];
+    for (auto &t : run.Run)
+        (void)t.release();
+    EXPECT_EQ(run.Accounts[0]->Transactions().Count(), 75);
+
+    // Only the positions asked for move.
+    TRunScene part;
+    std::vector<TParsedAccount *> before;
+    for (const auto &t : part.Run)
+        before.push_back(t->Account());
+    SwitchAccounts(part.Run, 2, 5, part.Accounts[4]);
+    for (size_t i = 0; i < part.Run.size(); ++i)
+        EXPECT_EQ(part.Run[i]->Account(), i >= 2 && i < 5 ? part.Accounts[4] : before[i]) << i;
+}

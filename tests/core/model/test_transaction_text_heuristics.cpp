@@ -115,46 +115,85 @@ TEST(NeedReverse, MerchantWordsAndCardPayments)
     }
 }
 
-// The phrase tests, however they are sped up, decide as the plain keyword
-// matches in their three modes do.
-TEST(EnhanceMemo, AgreesWithThePlainKeywordMatches)
+namespace {
+
+// EnhanceMemo of `payee` and `memo` as the plain keyword matches in their
+// three modes decide it; false after reporting the first difference.
+bool EnhancesAsThePlainMatches(const QString &payee, const QString &memo)
 {
     const QString phrases = QStringLiteral(
         "\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\",\"DEBIT PIN PURCHASE\","
         "\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\",\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"");
-    const QStringList pieces = {"POS", "pos", " ", "  ", "PURCHASE", "Purchase.", "-", "*", "#", "BILL", "PAYMENT",
-                                "payment s", "ß", "é", "x", "", "DEBIT", "CARD", "\t", "1", "Ä"};
-    std::mt19937 rng(4242);
-    auto text = [&] {
-        QString s;
-        const int n = std::uniform_int_distribution<int>(0, 5)(rng);
-        for (int i = 0; i < n; ++i)
-            s += pieces[std::uniform_int_distribution<int>(0, int(pieces.size()) - 1)(rng)];
-        return s;
-    };
     auto collapse = [](QString s) {
         while (s.contains(QLatin1String("  ")))
             s.replace(QLatin1String("  "), QLatin1String(" "));
         return s;
     };
+    QString newPayee = payee, newMemo = memo;
+    if (TMatchHelper::Match(payee, phrases, true, true, QString())) {
+        newPayee = memo;
+    } else if (TMatchHelper::Match(payee, phrases, false, true, QString()) && !memo.isEmpty() && payee != memo) {
+        newMemo = memo + u' ' + payee;
+        newPayee = memo;
+    } else if (payee != memo && TMatchHelper::Match(memo, phrases, false, true, QString())) {
+        newMemo = payee + u' ' + memo;
+    }
+    SCOPED_TRACE((payee + u'|' + memo).toStdString());
+    auto t = transaction(payee, memo);
+    t->EnhanceMemo();
+    EXPECT_EQ(t->Payee(), collapse(newPayee));
+    EXPECT_EQ(t->Memo(), collapse(newMemo));
+    return !::testing::Test::HasFailure();
+}
+
+// Texts of up to `most` pieces, a random choice of `pieces` each.
+struct TPieceTexts {
+    QStringList Pieces;
+    int Most;
+    std::mt19937 Rng{4242};
+    QString Next()
+    {
+        QString s;
+        const int n = std::uniform_int_distribution<int>(0, Most)(Rng);
+        for (int i = 0; i < n; ++i)
+            s += Pieces[std::uniform_int_distribution<int>(0, int(Pieces.size()) - 1)(Rng)];
+        return s;
+    }
+    bool Chance(int inN) { return std::uniform_int_distribution<int>(0, inN - 1)(Rng) == 0; }
+};
+
+} // namespace
+
+// The phrase tests, however they are sped up, decide as the plain keyword
+// matches in their three modes do.
+TEST(EnhanceMemo, AgreesWithThePlainKeywordMatches)
+{
+    TPieceTexts texts{{"POS", "pos", " ", "  ", "PURCHASE", "Purchase.", "-", "*", "#", "BILL", "PAYMENT",
+                       "payment s", "ß", "é", "x", "", "DEBIT", "CARD", "\t", "1", "Ä"},
+                      5};
     for (int round = 0; round < 5000; ++round) {
-        const QString payee = text();
-        const QString memo = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? payee : text();
-        QString newPayee = payee, newMemo = memo;
-        if (TMatchHelper::Match(payee, phrases, true, true, QString())) {
-            newPayee = memo;
-        } else if (TMatchHelper::Match(payee, phrases, false, true, QString()) && !memo.isEmpty() && payee != memo) {
-            newMemo = memo + u' ' + payee;
-            newPayee = memo;
-        } else if (payee != memo && TMatchHelper::Match(memo, phrases, false, true, QString())) {
-            newMemo = payee + u' ' + memo;
-        }
-        SCOPED_TRACE((payee + u'|' + memo).toStdString());
-        auto t = transaction(payee, memo);
-        t->EnhanceMemo();
-        EXPECT_EQ(t->Payee(), collapse(newPayee));
-        EXPECT_EQ(t->Memo(), collapse(newMemo));
-        if (::testing::Test::HasFailure())
+        const QString payee = texts.Next();
+        const QString memo = texts.Chance(4) ? payee : texts.Next();
+        if (!EnhancesAsThePlainMatches(payee, memo))
+            break;
+    }
+}
+
+// Texts built from the phrases' own words, with the signs the matcher leaves
+// out, blanks before an s after "payment", and characters beyond ASCII that
+// upper-case to ASCII letters or are left out.
+TEST(EnhanceMemo, AgreesWithThePlainKeywordMatchesOnPhraseWords)
+{
+    TPieceTexts texts{{"DEBIT", "debit ", "PURCHASE", "CARD", "Mobile", "Purchase", "Sign", "Based", "PIN", "POS",
+                       "BILL", "Bill", "PAYMENT", "payment", "payMent", " ", "  ", "s", "S", "Sent", "ACH",
+                       "ELECTRONIC", "CREDIT", "OTHER", "DECREASE", "INCOMING", "WIRE", "TRANSFER", "(", ")", ":",
+                       "/", "$", "*", "&", "\\", "|", ".", "=", "#", "_", "-", "\t", "7", "\u017F", "\u0131",
+                       "\uFB00", "\u20AC", "\u2122", "\u00DF", "\u00E9"},
+                      7};
+    for (int round = 0; round < 40000; ++round) {
+        const QString payee = texts.Next();
+        const QString memo = texts.Chance(5) ? payee : texts.Next();
+        if (!EnhancesAsThePlainMatches(payee, memo))
             break;
     }
 }
