@@ -201,6 +201,16 @@ private:
         const TOFXTagInfo &info = *FTag;
         const TOFXTag tag = info.FTag;
 
+        // A tag that no rule below acts on (such as the closing tag of every
+        // value in an XML statement): of all the steps only the one for items
+        // outside a statement has an effect. The security list has nothing
+        // due, as it settles what falls due at once.
+        if (tag == TOFXTag::Other && !info.FBegins && !info.FEnds) {
+            if (!FInStatement)
+                dropCurrentIfEmpty();
+            return;
+        }
+
         handleSecurityList(tag);
 
         switch (tag) {
