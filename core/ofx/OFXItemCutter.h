@@ -147,8 +147,9 @@ public:
     void CutBatch(TOFXItemBatch &batch, qsizetype maxItems, const std::stop_token &stop = {});
 
 private:
-    // Where a tag is due and the text of a CDATA section that is still open
-    // has been looked at, as offsets from FHead.
+    // How far the text of a cut that waits for the end of a CDATA section has
+    // been looked at, as offsets from FHead, so a section that grows line by
+    // line is searched once.
     struct TSectionScan {
         bool FWaiting = false;   // the offsets below hold for the cut that waits
         qsizetype FTextEnd = 0;  // plain text and complete sections before it
@@ -175,6 +176,7 @@ private:
 
     enum class TOpener { None, Partial, Full };
 
+    // The condition of the reader's loop: another pass follows.
     bool ScanGoesOn() const { return FMoreLines || FHead < FText.size(); }
     void ReadLines();
     void Append(QStringView text);

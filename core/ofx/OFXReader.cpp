@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 
 #include <QStringView>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -663,7 +664,10 @@ int ReadOFXLines(const QStringList &lines, const QString &filename, const TLoadC
 int TOFXParser::ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
                              const TImportItemCallback &ViewCallback)
 {
-    return ReadOFXLines(list, filename, LoadCallback, ViewCallback, TOFXFeedShape());
+    // Cutting ahead only pays where another processor can run it.
+    TOFXFeedShape shape;
+    shape.FThreaded = QThread::idealThreadCount() > 1;
+    return ReadOFXLines(list, filename, LoadCallback, ViewCallback, shape);
 }
 
 int TOFXParser::ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
