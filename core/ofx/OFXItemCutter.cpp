@@ -642,7 +642,19 @@ TOFXItemBatch &TOFXItemFeed::Next()
             StartCutting();
         return *FHandled;
     }
+    // Nothing cut ahead and the thread not cutting at the moment (a busy
+    // machine may leave it waiting for a processor): rather than wait for
+    // it, the reader cuts the next batch itself, into the one it is done with.
+    std::unique_lock cutting(FCutting, std::try_to_lock);
     std::unique_lock lock(FMutex);
+    if (FCut.empty() && cutting.owns_lock()) {
+        lock.unlock();
+        FCutter->CutBatch(*FHandled, FShape.FBatchItems);
+        FCutEnded = FHandled->FLast;
+        return *FHandled;
+    }
+    if (cutting.owns_lock())
+        cutting.unlock();
     FSpare.push_back(std::move(FHandled));
     FChanged.notify_all();
     FChanged.wait(lock, [this] { return !FCut.empty(); });
@@ -667,7 +679,7 @@ void TOFXItemFeed::StartCutting()
 }
 
 // The cutting thread: fills the spare batches ahead of the reader, until the
-// last one or until the reader leaves.
+// last one is cut or the reader leaves.
 void TOFXItemFeed::CutAhead(const std::stop_token &stop)
 {
     for (;;) {
@@ -679,16 +691,19 @@ void TOFXItemFeed::CutAhead(const std::stop_token &stop)
             batch = std::move(FSpare.back());
             FSpare.pop_back();
         }
+        std::lock_guard cutting(FCutting);
+        if (FCutEnded)
+            return; // the reader cut the last batch itself
         FCutter->CutBatch(*batch, FShape.FBatchItems, stop);
         if (stop.stop_requested())
             return;
-        const bool last = batch->FLast;
+        FCutEnded = batch->FLast;
         {
             std::lock_guard lock(FMutex);
             FCut.push_back(std::move(batch));
         }
         FChanged.notify_all();
-        if (last)
+        if (FCutEnded)
             return;
     }
 }

@@ -246,7 +246,9 @@ struct TOFXFeedShape {
 };
 
 // The items of one read, batch by batch, cut inline or ahead on a thread of
-// its own through a bounded queue. Either way the same CutBatch makes them.
+// its own through a bounded queue (the reader cuts the next batch itself when
+// none is ready and the thread is not at it). Either way the same CutBatch
+// makes them.
 class TOFXItemFeed
 {
 public:
@@ -269,6 +271,12 @@ private:
     const TOFXFeedShape FShape;
     std::unique_ptr<TOFXItemBatch> FHandled; // the batch the reader has or had last
     bool FFirst = true;
+    // Held while a batch is cut, by the thread or by the reader: whoever holds
+    // it cuts the next batch and queues it before letting go, so batches reach
+    // the reader in the order they were cut. FCutter is under it once the
+    // thread runs, and so is FCutEnded (the last batch has been cut).
+    std::mutex FCutting;
+    bool FCutEnded = false;
     // Shared with the cutting thread, under FMutex.
     std::mutex FMutex;
     std::condition_variable_any FChanged;
