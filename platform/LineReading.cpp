@@ -298,7 +298,6 @@ struct TRange {
     qsizetype FirstBreak = -1;       // in the block's text, if it holds one
     qsizetype NextBreak = 0;         // where a line running past its end ends
     qsizetype Lines = 0;             // the lines that begin in it
-    qsizetype EmptyLines = 0;
     qsizetype FirstLine = 0; // the index of its first line among all lines
 
     qsizetype Bytes() const { return qsizetype(To - From); }
@@ -503,11 +502,6 @@ private:
     std::vector<QChar> FScratch;
 };
 
-bool isLineBreak(char16_t c)
-{
-    return c == u'\n' || c == u'\r';
-}
-
 // Counts, while a range is decoded, the lines that begin in it: the first
 // line of its block, and a line after every LF and every CR that no LF follows.
 // A range that is not its block's first begins inside a line (see TCut).
@@ -520,11 +514,8 @@ public:
     // break on the last of them is judged with the unit after it, once decoded.
     void Add(const char16_t *text, qsizetype from, qsizetype to)
     {
-        if (from == 0 && to > 0) {
+        if (from == 0 && to > 0)
             ++FRange.Lines;
-            if (isLineBreak(text[0]))
-                ++FRange.EmptyLines;
-        }
         const char16_t *p = text + std::max(from - 1, FRange.TextAt);
         const char16_t *const end = text + to;
         while (true) {
@@ -535,11 +526,8 @@ public:
                 FRange.FirstBreak = stop - text;
             if (stop + 1 == end)
                 return;
-            if (*stop == u'\n' || stop[1] != u'\n') {
+            if (*stop == u'\n' || stop[1] != u'\n')
                 ++FRange.Lines;
-                if (isLineBreak(stop[1]))
-                    ++FRange.EmptyLines;
-            }
             p = stop + 1;
         }
     }
@@ -651,24 +639,35 @@ void walkLines(char16_t *text, const TRange &range, Line line, LineBreak lineBre
 // Makes the lines of a range into its slots: slices of the block's text, each
 // ended by a NUL written over its break, as a string of its own is (the last
 // one without break by the text's own terminator). The slices do not count
-// themselves in the block's references; the caller adds them all at once.
-void makeRangeLines(const TBlock &block, QTypedArrayData<char16_t> *header, const TRange &range, QString *slot)
+// themselves in the block's references; the caller adds them all at once,
+// from what this returns: the number of slices made. Every slot is filled and
+// none beyond, whatever the count said, so a miscount could never write past
+// the list or leave a reference uncounted.
+qsizetype makeRangeLines(const TBlock &block, QTypedArrayData<char16_t> *header, const TRange &range, QString *slot)
 {
     char16_t *const text = block.Chars;
     char16_t *const rangeEnd = text + range.TextAt + range.TextSize;
     QString *const slotEnd = slot + range.Lines;
+    qsizetype slices = 0;
     walkLines(
         text, range,
         [&](char16_t *begin, char16_t *stop) {
             Q_ASSERT(slot < slotEnd);
+            if (slot == slotEnd)
+                return;
             char16_t *const end = stop < rangeEnd ? stop : text + range.NextBreak;
-            if (end == begin)
+            if (end == begin) {
                 new (slot++) QString(QStringView(begin, 0).toString()); // empty, not null
-            else
+            } else {
                 new (slot++) QString(QString::DataPointer(header, begin, end - begin));
+                ++slices;
+            }
         },
         [](char16_t *at) { *at = u'\0'; });
     Q_ASSERT(slot == slotEnd);
+    while (slot < slotEnd)
+        new (slot++) QString();
+    return slices;
 }
 
 // The lines of every range, made at once straight into the list's storage.
@@ -681,14 +680,16 @@ QStringList makeLines(TPlan &plan, qsizetype total)
         headers.push_back(block.Text.data_ptr().d_ptr());
     QArrayDataPointer<QString> storage(QTypedArrayData<QString>::allocate(total));
     QString *const first = storage.data();
+    std::vector<qsizetype> rangeSlices(plan.Ranges.size(), 0);
     RunPieces(int(plan.Ranges.size()), [&](int i) {
         const TRange &range = plan.Ranges[size_t(i)];
-        makeRangeLines(plan.Blocks[range.Block], headers[range.Block], range, first + range.FirstLine);
+        rangeSlices[size_t(i)] =
+            makeRangeLines(plan.Blocks[range.Block], headers[range.Block], range, first + range.FirstLine);
     });
     storage.size = total;
     std::vector<qsizetype> slices(plan.Blocks.size(), 0);
-    for (const TRange &range : plan.Ranges)
-        slices[range.Block] += range.Lines - range.EmptyLines;
+    for (size_t i = 0; i < plan.Ranges.size(); ++i)
+        slices[plan.Ranges[i].Block] += rangeSlices[i];
     for (size_t b = 0; b < plan.Blocks.size(); ++b)
         headers[b]->ref_.fetchAndAddRelaxed(int(slices[b]));
     return QStringList(std::move(storage));
