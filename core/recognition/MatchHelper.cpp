@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -122,13 +124,40 @@ QStringList parseKeywords(const QString &MatchesAsString)
     return rtl::SplitCommaText(k);
 }
 
+// A parsed keyword list, with what reading a text one character at a time
+// needs of it: which keywords are empty, and which begin with each ASCII
+// character (one bit per keyword; only for lists of at most 64).
+struct TKeywords {
+    QStringList List;
+    bool Indexed = false;
+    quint64 Empty = 0;
+    std::array<quint64, 128> ByFirst{};
+};
+
+void parseInto(const QString &MatchesAsString, TKeywords &keywords)
+{
+    keywords.List = parseKeywords(MatchesAsString);
+    keywords.Indexed = keywords.List.size() <= 64;
+    keywords.Empty = 0;
+    keywords.ByFirst.fill(0);
+    if (!keywords.Indexed)
+        return;
+    for (qsizetype k = 0; k < keywords.List.size(); ++k) {
+        const QString &keyword = keywords.List[k];
+        if (keyword.isEmpty())
+            keywords.Empty |= quint64(1) << k;
+        else if (keyword.front().unicode() < 128)
+            keywords.ByFirst[keyword.front().unicode()] |= quint64(1) << k;
+    }
+}
+
 // Callers pass the same few constant lists again and again (several per
 // transaction), so recently parsed lists are kept per thread.
-const QStringList &keywordsFor(const QString &MatchesAsString)
+const TKeywords &keywordsFor(const QString &MatchesAsString)
 {
     struct Entry {
         QString text;
-        QStringList keywords;
+        TKeywords keywords;
         bool used = false;
     };
     thread_local std::array<Entry, 8> cache;
@@ -138,7 +167,7 @@ const QStringList &keywordsFor(const QString &MatchesAsString)
             return e.keywords;
     Entry &e = cache[next];
     next = (next + 1) % cache.size();
-    e.keywords = parseKeywords(MatchesAsString);
+    parseInto(MatchesAsString, e.keywords);
     e.text = MatchesAsString;
     e.used = true;
     return e.keywords;
@@ -155,6 +184,84 @@ bool passes(const QString &text, const QString &keyword, bool HasToBeExact, bool
     return text.contains(keyword);
 }
 
+// Whether the blank at `blank` of an ASCII text stands, once the stripped
+// signs are gone, right after "payment" and before an s (any case): the one
+// blank that normalising keeps, as "_". Nullopt when the character after it is
+// beyond ASCII, where case-blind comparing is left to the general road.
+std::optional<bool> keptBlankAt(QStringView s, qsizetype blank)
+{
+    qsizetype next = blank + 1;
+    while (next < s.size() && isStripped(s[next]))
+        ++next;
+    if (next < s.size() && s[next].unicode() >= 0x80)
+        return std::nullopt;
+    if (next == s.size() || (s[next] != u's' && s[next] != u'S'))
+        return false;
+    constexpr std::u16string_view Word = u"payment";
+    qsizetype at = blank;
+    for (size_t k = Word.size(); k > 0;) {
+        if (--at < 0)
+            return false;
+        const char16_t c = s[at].unicode();
+        if (isStripped(QChar(c)))
+            continue;
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != Word[--k])
+            return false;
+    }
+    return true;
+}
+
+// MatchStart for a text that is ASCII as far as the answer depends on it: its
+// normalised form is made one character at a time (as normaliseAsciiText
+// makes it: stripped signs and blanks dropped, letters upper-cased, the kept
+// blank written "_") and compared with the keywords it may still start or
+// equal, until none is left. Nullopt when a character beyond ASCII comes
+// first, or the list is too long to follow in one word of bits.
+std::optional<TMatchHelper::TStartMatch> matchStartAscii(QStringView s, const TKeywords &keywords)
+{
+    if (!keywords.Indexed)
+        return std::nullopt;
+    quint64 open = 0;               // keywords the normalised text so far is a shorter start of
+    quint64 whole = keywords.Empty; // keywords it equals
+    TMatchHelper::TStartMatch match;
+    qsizetype length = 0; // normalised characters so far
+    for (qsizetype i = 0; i < s.size() && (length == 0 || (open | whole) != 0); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        if (StrippedAscii[c])
+            continue;
+        char16_t normalised = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        if (c == u' ') {
+            const std::optional<bool> kept = keptBlankAt(s, i);
+            if (!kept)
+                return std::nullopt;
+            if (!*kept)
+                continue;
+            normalised = u'_';
+        }
+        // The first character picks the keywords that begin with it.
+        const quint64 candidates = length == 0 ? keywords.ByFirst[normalised] : open;
+        quint64 stillOpen = 0;
+        whole = 0;
+        for (quint64 rest = candidates; rest != 0; rest &= rest - 1) {
+            const int k = std::countr_zero(rest);
+            const QString &keyword = keywords.List[k];
+            if (keyword[length] != normalised)
+                continue;
+            if (keyword.size() == length + 1)
+                whole |= quint64(1) << k;
+            else
+                stillOpen |= quint64(1) << k;
+        }
+        open = stillOpen;
+        ++length;
+        match.StartsWith = match.StartsWith || whole != 0; // only non-empty keywords end here
+    }
+    match.Exact = whole != 0;
+    return match;
+}
+
 } // namespace
 
 QString TMatchHelper::Normalise(const QString &s)
@@ -166,16 +273,25 @@ bool TMatchHelper::MayStartWith(const QString &s, const QString &MatchesAsString
 {
     // Most texts begin with a character that no keyword begins with.
     const std::optional<QChar> first = firstNormalisedChar(s);
-    return !first || anyKeywordBeginsWith(keywordsFor(MatchesAsString), *first);
+    return !first || anyKeywordBeginsWith(keywordsFor(MatchesAsString).List, *first);
 }
 
 bool TMatchHelper::MatchNormalised(const QString &normalised, const QString &MatchesAsString, bool HasToBeExact,
                                    bool HastoStartWith)
 {
-    const QStringList &keywords = keywordsFor(MatchesAsString);
+    const QStringList &keywords = keywordsFor(MatchesAsString).List;
     return std::any_of(keywords.begin(), keywords.end(), [&](const QString &keyword) {
         return passes(normalised, keyword, HasToBeExact, HastoStartWith);
     });
+}
+
+TMatchHelper::TStartMatch TMatchHelper::MatchStart(const QString &s, const QString &MatchesAsString)
+{
+    if (const std::optional<TStartMatch> match = matchStartAscii(s, keywordsFor(MatchesAsString)))
+        return *match;
+    const QString normalised = normalise(s);
+    return {MatchNormalised(normalised, MatchesAsString, false, true),
+            MatchNormalised(normalised, MatchesAsString, true, true)};
 }
 
 bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact, bool HastoStartWith,
@@ -190,7 +306,7 @@ bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool 
 
     if (ExtraValue.isEmpty())
         return false;
-    const QStringList &keywords = keywordsFor(MatchesAsString);
+    const QStringList &keywords = keywordsFor(MatchesAsString).List;
     const QString extra = rtl::AnsiUpperCase(ExtraValue);
     if (!extra.isEmpty() && !keywords.contains(extra, Qt::CaseInsensitive))
         return passes(text, extra, HasToBeExact, HastoStartWith);

@@ -26,6 +26,16 @@ public:
     static bool MatchNormalised(const QString &normalised, const QString &MatchesAsString, bool HasToBeExact,
                                 bool HastoStartWith);
 
+    // Whether a keyword of the list matches the normalised `s` at its start,
+    // and whether one matches it whole: Match(s, list, false, true) and
+    // Match(s, list, true, true) at once, read only as far into `s` as a
+    // keyword can still decide.
+    struct TStartMatch {
+        bool StartsWith = false;
+        bool Exact = false;
+    };
+    static TStartMatch MatchStart(const QString &s, const QString &MatchesAsString);
+
     // Index of the longest line of `list` that matches, -1 when none. Lines held
     // by `ExcludeList` (nullptr for none) or matching `NegativeMatch` are
     // skipped; unless `dry`, the line found is appended to `ExcludeList`.

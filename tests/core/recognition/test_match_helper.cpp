@@ -105,6 +105,37 @@ TEST(MatchHelperTest, AsciiTextsMatchAsAnyOtherText)
     }
 }
 
+// MatchStart reads a text only as far as a keyword can decide, character by
+// character; its answers must be Match's, around the one blank normalising
+// keeps, past stripped signs, beyond ASCII, and for lists too long for it.
+TEST(MatchHelperTest, MatchStartAgreesWithMatch)
+{
+    QString longList;
+    for (int i = 0; i < 70; ++i)
+        longList += QStringLiteral("\"W%1\",").arg(i);
+    longList += QStringLiteral("\"BILL PAYMENT\"");
+    const QString lists[] = {kMerchants,
+                             QStringLiteral("\"DEBIT CARD PURCHASE\",\"DEBIT PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\""),
+                             QStringLiteral("\"PAYMENT_SENT\",\"PAYMENT_S\",\"PAYMENTS\",\"PAYMENT\""),
+                             QStringLiteral("\"FOO\","), QStringLiteral(",,"), QStringLiteral("\"X\",\"\u00C9TOILE\",\"SS\""),
+                             longList};
+    const char16_t *const texts[] = {u"", u"   ", u"(*)", u"x", u" x. ", u"xy", u"Starbucks #1234", u"shell",
+                                     u"debit purchase", u"Debit Card Purchase - x", u"debit card", u"(POS) purchase",
+                                     u"bill  payment", u"bill payment \u00DC", u"payment", u"payment s",
+                                     u"Payment Sent", u"payment .s", u"pay(ment) sent", u"xpayment s", u"payment  s",
+                                     u"payments", u"payment \u00E9", u"payment \u017F", u"\u20AC debit purchase",
+                                     u"\u00E9toile", u"\u00DFtra\u00DFe", u"w5", u"W69 ", u"foo\u00E9"};
+    for (const QString &list : lists) {
+        for (const char16_t *t : texts) {
+            const QString text = QString::fromUtf16(t);
+            SCOPED_TRACE(QStringLiteral("'%1' against %2").arg(text, list.left(60)).toStdString());
+            const TMatchHelper::TStartMatch match = TMatchHelper::MatchStart(text, list);
+            EXPECT_EQ(match.StartsWith, TMatchHelper::Match(text, list, false, true));
+            EXPECT_EQ(match.Exact, TMatchHelper::Match(text, list, true, true));
+        }
+    }
+}
+
 TEST(MatchHelperTest, ShortcutsAgreeWithMatch)
 {
     // Normalise with MatchNormalised, and the early rejection of MayStartWith,
