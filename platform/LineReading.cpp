@@ -432,13 +432,7 @@ private:
 class TChunkDecoder
 {
 public:
-    explicit TChunkDecoder(const TDecoding &decoding)
-        : FDecoding(decoding),
-          // A byte-order mark is the caller's business, so it is kept as text here.
-          FUtf8(QStringConverter::Utf8,
-                QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless)
-    {
-    }
+    explicit TChunkDecoder(const TDecoding &decoding) : FDecoding(decoding), FUtf8(StrictUtf8Decoder()) {}
 
     // How many bytes of a chunk that is not the range's last can be decoded
     // now; the rest waits for the next chunk. The first `kept` bytes were left

@@ -16,6 +16,11 @@ int PieceCount(qsizetype items, qsizetype leastPerPiece)
     return int(std::clamp<qsizetype>(byWork, 1, std::max(QThread::idealThreadCount(), 1)));
 }
 
+TPieceBounds PieceBounds(size_t count, int pieces, int piece)
+{
+    return {count * size_t(piece) / size_t(pieces), count * size_t(piece + 1) / size_t(pieces)};
+}
+
 void RunPieces(int count, const std::function<void(int)> &work)
 {
     if (count <= 0)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
 #include <functional>
 
 namespace rtl {
@@ -18,5 +19,13 @@ int PieceCount(qsizetype items, qsizetype leastPerPiece);
 // the exception of the lowest such piece is rethrown once all have ended, so
 // no piece still runs on what the caller is about to free.
 void RunPieces(int count, const std::function<void(int)> &work);
+
+// The items [First, Last) of piece `piece` when `count` items are cut into
+// `pieces` pieces of near equal size, in order.
+struct TPieceBounds {
+    size_t First;
+    size_t Last;
+};
+TPieceBounds PieceBounds(size_t count, int pieces, int piece);
 
 } // namespace rtl

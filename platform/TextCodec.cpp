@@ -356,13 +356,17 @@ bool IsAscii(QStringView text)
     return units < 0x80;
 }
 
+QStringDecoder StrictUtf8Decoder()
+{
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+}
+
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)
 {
     if (IsAscii(bytes))
         return QString::fromLatin1(bytes);
-    // A byte-order mark is the caller's business, so it is kept as text here.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    QStringDecoder decoder = StrictUtf8Decoder();
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -18,6 +19,9 @@ void SetAnsiCodePage(int codePage); // 0: back to the system's
 
 // Strict decoding: nullopt when the bytes are not valid in that encoding.
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes);
+// The converter DecodeUtf8Strict reads with, for decoding in pieces: a
+// byte-order mark is the caller's business, so it is kept as text.
+QStringDecoder StrictUtf8Decoder();
 // `codePage` 0 means AnsiCodePage(); an unknown one reads and writes as 1252.
 // Every byte decodes in a Windows code page (the undefined 1252 bytes as C1 controls).
 QString DecodeAnsi(QByteArrayView bytes, int codePage);

@@ -36,17 +36,6 @@ constexpr size_t PrefetchAhead = 16;
 // several threads.
 constexpr qsizetype LeastPerPiece = 100000;
 
-// Positions `First` to `Last` - 1 of a list: one of the pieces it is cut into.
-struct TPieceBounds {
-    size_t First;
-    size_t Last;
-};
-
-TPieceBounds PieceBounds(size_t count, int pieces, int piece)
-{
-    return {count * size_t(piece) / size_t(pieces), count * size_t(piece + 1) / size_t(pieces)};
-}
-
 int DateOrderPosition(const QString &order)
 {
     return TDateHelper::GetDateFormatIndex(order);
@@ -337,7 +326,7 @@ void TMainWindowModel::PopulateMoreTransactionDetails(int pieceCount)
     // so that is done here, in list order.
     std::vector<std::vector<TParsedTransaction *>> wanted(size_t(std::max(pieceCount, 1)));
     rtl::RunPieces(int(wanted.size()), [&](int piece) {
-        const TPieceBounds bounds = PieceBounds(transactions.size(), int(wanted.size()), piece);
+        const rtl::TPieceBounds bounds = rtl::PieceBounds(transactions.size(), int(wanted.size()), piece);
         for (size_t i = bounds.First; i < bounds.Last; ++i) {
             if (i + PrefetchAhead < bounds.Last)
                 transactions[i + PrefetchAhead]->PrefetchHead();
@@ -376,7 +365,7 @@ void TMainWindowModel::UpdateAccountMapping(int pieceCount)
     };
     std::vector<std::vector<TRun>> runs(size_t(std::max(pieceCount, 1)));
     rtl::RunPieces(int(runs.size()), [&](int piece) {
-        const TPieceBounds bounds = PieceBounds(transactions.size(), int(runs.size()), piece);
+        const rtl::TPieceBounds bounds = rtl::PieceBounds(transactions.size(), int(runs.size()), piece);
         std::vector<TRun> &found = runs[size_t(piece)];
         for (size_t i = bounds.First; i < bounds.Last; ++i) {
             if (i + PrefetchAhead < bounds.Last)

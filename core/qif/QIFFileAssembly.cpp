@@ -250,8 +250,8 @@ QByteArray EncodeQIFFileInStretches(const std::vector<TParsedTransaction *> &tra
         TRecordSeparators separators;
         rtl::RunPieces(pieces, [&](int piece) {
             EncodingSink sink(codePage);
-            headParts[size_t(piece)] = writeStretch(transactions, count * size_t(piece) / size_t(pieces),
-                                                    count * size_t(piece + 1) / size_t(pieces), target, sink);
+            const rtl::TPieceBounds stretch = rtl::PieceBounds(count, pieces, piece);
+            headParts[size_t(piece)] = writeStretch(transactions, stretch.First, stretch.Last, target, sink);
             bodies[size_t(piece)] = sink.take();
         });
     }

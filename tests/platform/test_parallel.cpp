@@ -56,3 +56,19 @@ TEST(Parallel, RethrowsTheLowestFailureAfterAllPiecesEnded)
     }
     EXPECT_EQ(ended.load(), 3);
 }
+
+TEST(Parallel, PieceBoundsCoverEveryItemOnceInOrder)
+{
+    for (const size_t count : {size_t(0), size_t(1), size_t(7), size_t(1000)}) {
+        for (const int pieces : {1, 3, 8, 11}) {
+            size_t next = 0;
+            for (int piece = 0; piece < pieces; ++piece) {
+                const rtl::TPieceBounds bounds = rtl::PieceBounds(count, pieces, piece);
+                EXPECT_EQ(bounds.First, next) << count << " in " << pieces;
+                EXPECT_LE(bounds.Last - bounds.First, count / size_t(pieces) + 1); // near equal
+                next = bounds.Last;
+            }
+            EXPECT_EQ(next, count) << count << " in " << pieces;
+        }
+    }
+}
