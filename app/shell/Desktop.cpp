@@ -21,6 +21,10 @@ QString TDesktop::DownloadsFolder() const
     return StandardDownloadsFolder();
 }
 
+void TDesktop::SetBusy(bool)
+{
+}
+
 TDesktop *Desktop()
 {
     return InstalledDesktop;
@@ -45,4 +49,17 @@ void BrowseURL(const QString &url)
 void GetDownloadsFolder(QString &path)
 {
     path = InstalledDesktop ? InstalledDesktop->DownloadsFolder() : StandardDownloadsFolder();
+}
+
+TBusyCursor::TBusyCursor()
+    : FDesktop(InstalledDesktop)
+{
+    if (FDesktop)
+        FDesktop->SetBusy(true);
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    if (FDesktop)
+        FDesktop->SetBusy(false);
 }

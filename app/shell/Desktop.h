@@ -48,6 +48,8 @@ public:
     virtual void OpenUrl(const QString &url) = 0;
     // The user's Downloads folder, without a trailing "/".
     virtual QString DownloadsFolder() const;
+    // Shows (true) or takes back (false) the busy cursor; calls pair up.
+    virtual void SetBusy(bool busy);
 };
 
 // The desktop in use; nullptr until one is installed (then dialogs are
@@ -60,3 +62,17 @@ void SetDesktop(TDesktop *desktop);
 TModalResult MesBox(const QString &text, int flags);
 void BrowseURL(const QString &url);
 void GetDownloadsFolder(QString &path);
+
+// Shows the busy cursor of the installed desktop while it lives, so it is
+// taken back on every way out of a long step.
+class TBusyCursor
+{
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+
+private:
+    TDesktop *FDesktop; // not owned; the one installed when the step began
+};

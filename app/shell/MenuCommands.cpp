@@ -32,15 +32,20 @@ enum class TSaveOutcome { Saved, Declined, Failed };
 // replacing its IIF file, write it.
 TSaveOutcome SaveWorkbookAsIIF(const QString &workbookPath, QString &outputName)
 {
+    // A large workbook takes a while; the cursor says so, but never over a message.
     rtl::TWorkbookSheet sheet;
-    if (!rtl::ReadActiveSheet(workbookPath, sheet))
-        return TSaveOutcome::Failed;
+    {
+        const TBusyCursor busy;
+        if (!rtl::ReadActiveSheet(workbookPath, sheet))
+            return TSaveOutcome::Failed;
+    }
     outputName = IIFFileName(workbookPath);
     if (QFileInfo::exists(outputName)
         && MesBox(QStringLiteral("File ") + outputName + QStringLiteral(" exists. Overwrite?"), MbYesNo) != MrYes)
         return TSaveOutcome::Declined;
     // The old file stays until the new one was written whole, so a failed
     // save loses nothing.
+    const TBusyCursor busy;
     QByteArray bytes;
     if (!rtl::EncodeTabText(sheet, bytes) || !rtl::SaveBytes(outputName, bytes))
         return TSaveOutcome::Failed;

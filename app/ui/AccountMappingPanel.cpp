@@ -46,6 +46,7 @@ void TAccountMappingPanel::CreateHeading()
 {
     FAccountMappingLabel = new QLabel(QStringLiteral("Map Account Names:"), FRowsLayout->parentWidget());
     FAccountMappingLabel->setObjectName(QStringLiteral("AccountMappingLabel"));
+    FAccountMappingLabel->setTextFormat(Qt::PlainText);
     FAccountMappingLabel->setAlignment(Qt::AlignCenter);
     FAccountMappingLabel->setContentsMargins(4, 4, 8, 0);
     FRowsLayout->insertWidget(0, FAccountMappingLabel);
@@ -65,6 +66,8 @@ void TAccountMappingPanel::AddRow(int row, const QString &label, const QString &
     rowLayout->setSpacing(0);
 
     auto *rowLabel = new QLabel(label, widgets.Container);
+    // The label comes from the statement file: plain text, never markup.
+    rowLabel->setTextFormat(Qt::PlainText);
     rowLabel->setObjectName(QStringLiteral("laQIFAccountMapping") + QString::number(row));
     rowLabel->setContentsMargins(0, 0, 4, 0);
     widgets.NameBox = new QLineEdit(nameText, widgets.Container);

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -82,12 +85,21 @@ bool TQtDesktop::ExecuteSave(TSaveDialogState &dialog)
     return true;
 }
 
+std::unique_ptr<QMessageBox> NewMessageBox(const QString &text, int flags, QWidget *parent)
+{
+    const bool question = (flags & MbYesNo) != 0;
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, MessageTitle, text,
+                                             question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    // The text holds file names and statement text: never markup.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
 TModalResult TQtDesktop::ShowMessage(const QString &text, int flags)
 {
     const bool question = (flags & MbYesNo) != 0;
-    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, MessageTitle, text,
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, QApplication::activeWindow());
-    switch (box.exec()) {
+    const std::unique_ptr<QMessageBox> box = NewMessageBox(text, flags, QApplication::activeWindow());
+    switch (box->exec()) {
     case QMessageBox::Yes:
         return MrYes;
     case QMessageBox::No:
@@ -100,8 +112,23 @@ TModalResult TQtDesktop::ShowMessage(const QString &text, int flags)
     }
 }
 
+QUrl BrowserUrl(const QString &address)
+{
+    // Tolerant, so an address with a blank (or another character that needs
+    // escaping) is opened whole instead of refused.
+    return QUrl(address, QUrl::TolerantMode);
+}
+
 void TQtDesktop::OpenUrl(const QString &url)
 {
     // Handed to the desktop as an address, never to a shell.
-    QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+    QDesktopServices::openUrl(BrowserUrl(url));
+}
+
+void TQtDesktop::SetBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }

@@ -4,6 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 // The desktop of the running program: Qt's file dialogs (native where the
 // desktop offers them), message boxes, and the default browser reached without
@@ -15,7 +21,15 @@ public:
     bool ExecuteSave(TSaveDialogState &dialog) override;
     TModalResult ShowMessage(const QString &text, int flags) override;
     void OpenUrl(const QString &url) override;
+    void SetBusy(bool busy) override;
 };
+
+// The message box MesBox shows: of the confirmation kind, with Yes and No when
+// `flags` has the bit 4, else OK, and its text shown as plain text.
+std::unique_ptr<QMessageBox> NewMessageBox(const QString &text, int flags, QWidget *parent);
+
+// The address handed to the desktop's browser.
+QUrl BrowserUrl(const QString &address);
 
 // Turns a dialog filter "description|mask|description|mask..." into Qt name
 // filters "description (patterns)". Masks list their patterns with ";", and

@@ -108,6 +108,13 @@ QRect KeptInSight(QRect wanted, const QScreen *fallback)
     return wanted;
 }
 
+// A caption shown as written: the origin text may hold "[*]", which a window
+// title would take for its modified-mark and drop; doubled, it shows once.
+QString LiteralCaption(QString caption)
+{
+    return caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 bool IsReturnKey(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -275,6 +282,7 @@ QWidget *TfmMain::CreateOutputPanel()
     grid->setVerticalSpacing(0);
     const auto addLabel = [rows, grid](const QString &text, int row) {
         auto *label = new QLabel(text, rows);
+        label->setTextFormat(Qt::PlainText);
         label->setFixedHeight(OutputRowHeight);
         grid->addWidget(label, row, 0);
     };
@@ -301,6 +309,7 @@ QWidget *TfmMain::CreateOutputPanel()
     grid->addWidget(cbQIFOutputDateFormat, 2, 1);
     laQIFOutputDateFormat = new QLabel(rows);
     laQIFOutputDateFormat->setObjectName(QStringLiteral("laQIFOutputDateFormat"));
+    laQIFOutputDateFormat->setTextFormat(Qt::PlainText);
     laQIFOutputDateFormat->setFixedHeight(OutputRowHeight);
     grid->addWidget(laQIFOutputDateFormat, 2, 1);
 
@@ -369,7 +378,7 @@ void TfmMain::FormCreate()
     // The grid's columns were registered with the grid above.
     SetStorageProblemNotifier([](const QString &message) { MesBox(message, 0); });
     InitStorage(ApplicationName);
-    setWindowTitle(ApplicationName + QStringLiteral(" (") + GetVersion() + u')');
+    setWindowTitle(LiteralCaption(ApplicationName + QStringLiteral(" (") + GetVersion() + u')'));
     miExcelToIIF->setVisible(false);
 
     TOpenDialogState &open = FModel->OpenDialog1;
@@ -505,13 +514,16 @@ void TfmMain::RunCommand(const std::function<void()> &command)
     MesBox(failure.isEmpty() ? UnexpectedFailure : failure, 0);
 }
 
-// Return starts Convert from anywhere in the window, as a default button does.
-// A text box keeps it: there Return ends the editing (a mapping name is taken
-// at once), so a name is never confirmed and converted in one key stroke.
+// Return starts Convert from anywhere in the window, as a default button does,
+// the file-name box included (the focus is there after every load). A mapping
+// name box keeps it: there Return ends the editing (the name is taken at
+// once), so a name is never confirmed and converted in one key stroke.
 // A focused button takes Return itself and so runs its own command.
 void TfmMain::keyPressEvent(QKeyEvent *event)
 {
-    if (IsReturnKey(event) && !qobject_cast<QLineEdit *>(focusWidget()) && btSave->isEnabled()) {
+    const QWidget *focus = focusWidget();
+    const bool endsEditing = focus != edFileName && qobject_cast<const QLineEdit *>(focus);
+    if (IsReturnKey(event) && !endsEditing && btSave->isEnabled()) {
         event->accept();
         btSave->click();
         return;

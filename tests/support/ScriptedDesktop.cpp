@@ -98,7 +98,7 @@ TModalResult TScriptedDesktop::ShowMessage(const QString &text, int flags)
                 << "A question is answered Yes or No: " << text.toStdString();
         }
     }
-    FMessages.push_back({text, flags, answer});
+    FMessages.push_back({text, flags, answer, FBusyDepth > 0});
     return answer;
 }
 
@@ -110,4 +110,15 @@ void TScriptedDesktop::OpenUrl(const QString &url)
 QString TScriptedDesktop::DownloadsFolder() const
 {
     return FDownloadsFolder;
+}
+
+void TScriptedDesktop::SetBusy(bool busy)
+{
+    if (busy) {
+        ++FBusyShown;
+        ++FBusyDepth;
+        return;
+    }
+    EXPECT_GT(FBusyDepth, 0) << "The busy cursor was taken back more often than shown";
+    --FBusyDepth;
 }

@@ -19,6 +19,7 @@
 //   confirmed, or cancel); an empty queue cancels. Each dialog is recorded with
 //   the state it was shown with, before the choice was applied.
 // - Opened addresses are recorded; the Downloads folder is whatever was set.
+// - The busy cursor is counted: shown and taken back must pair up.
 class TScriptedDesktop : public TDesktop
 {
 public:
@@ -26,6 +27,7 @@ public:
         QString Text;
         int Flags = 0;
         TModalResult Answer = MrNone;
+        bool WhileBusy = false; // shown under the busy cursor
     };
 
     TScriptedDesktop();
@@ -47,6 +49,9 @@ public:
     const std::vector<TOpenDialogState> &OpenDialogsShown() const { return FOpenDialogsShown; }
     const std::vector<TSaveDialogState> &SaveDialogsShown() const { return FSaveDialogsShown; }
     const QStringList &OpenedUrls() const { return FOpenedUrls; }
+    // How often the busy cursor was shown, and how many are shown now.
+    int BusyShown() const { return FBusyShown; }
+    int BusyDepth() const { return FBusyDepth; }
     // True when every scripted answer and choice was used.
     bool ScriptUsedUp() const;
 
@@ -56,6 +61,7 @@ public:
     TModalResult ShowMessage(const QString &text, int flags) override;
     void OpenUrl(const QString &url) override;
     QString DownloadsFolder() const override;
+    void SetBusy(bool busy) override;
 
 private:
     TDesktop *FPrevious = nullptr;
@@ -67,4 +73,6 @@ private:
     std::vector<TOpenDialogState> FOpenDialogsShown;
     std::vector<TSaveDialogState> FSaveDialogsShown;
     QStringList FOpenedUrls;
+    int FBusyShown = 0;
+    int FBusyDepth = 0;
 };

@@ -182,6 +182,45 @@ TEST_F(ExcelToIIFCommand, AWriteThatFailsHalfwayLeavesTheOldFileWhole)
               QStringList({QStringLiteral("jan.IIF"), QStringLiteral("jan.xlsx")}));
 }
 
+TEST_F(ExcelToIIFCommand, TheBusyCursorShowsWhileItWorksAndNeverOverAMessage)
+{
+    struct Case {
+        const char *name;
+        const char *fixture;
+        bool oldFile;
+        TModalResult answer;
+        int messages;
+    };
+    const Case cases[] = {
+        {"written", "sheets.xlsx", false, MrNone, 1},
+        {"replaced", "sheets.xls", true, MrYes, 2},
+        {"kept", "sheets.xlsx", true, MrNo, 1},
+        {"no workbook", "text.xlsx", false, MrNone, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QString::fromLatin1(c.name) + u'/';
+        const QString workbook = PutWorkbook(c.fixture, folder + QStringLiteral("jan.xlsx"));
+        if (c.oldFile)
+            PutFile(Path(folder + QStringLiteral("jan.IIF")), "old content");
+        TScriptedDesktop desktop;
+        if (c.answer != MrNone)
+            desktop.QueueAnswer(c.answer);
+        RunOn(desktop, workbook);
+
+        EXPECT_GE(desktop.BusyShown(), 1);
+        EXPECT_EQ(desktop.BusyDepth(), 0) << "taken back on the way out";
+        ASSERT_EQ(desktop.Messages().size(), size_t(c.messages));
+        for (const TScriptedDesktop::TMessage &message : desktop.Messages())
+            EXPECT_FALSE(message.WhileBusy) << qPrintable(message.Text);
+    }
+
+    // A cancelled dialog never shows it.
+    FDesktop.QueueOpenCancel();
+    ExcelToIIF(FDialog, QString());
+    EXPECT_EQ(FDesktop.BusyShown(), 0);
+}
+
 TEST_F(ExcelToIIFCommand, ACancelledDialogEndsSilently)
 {
     FDesktop.QueueOpenCancel();

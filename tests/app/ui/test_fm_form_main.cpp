@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,8 @@ TEST_F(MainWindowTest, TheCaptionCarriesTheOriginText)
         {"  store build 7  \nsecond line\n", QStringLiteral("Tarnwick (3.2.8-store build 7)")},
         {QByteArray(60, 'x'), QStringLiteral("Tarnwick (3.2.8-") + QString(50, u'x') + u')'},
         {"      \n", QStringLiteral("Tarnwick (3.2.8)")},
+        // Shown as written, markup and the title's modified-mark alike.
+        {"<b>[*]</b>", QStringLiteral("Tarnwick (3.2.8-<b>[*]</b>)")},
     };
     const QString origin = FTemp.filePath(QStringLiteral("origin.txt"));
     for (const Case &c : cases) {
@@ -244,7 +247,8 @@ TEST_F(MainWindowTest, TheCaptionCarriesTheOriginText)
         file.close();
         SetOriginFilePath(origin);
         StartWindow();
-        EXPECT_EQ(FWindow->windowTitle(), c.caption);
+        ASSERT_NE(FWindow->windowHandle(), nullptr);
+        EXPECT_EQ(FWindow->windowHandle()->title(), c.caption);
         FWindow.reset();
     }
 }
@@ -299,6 +303,48 @@ TEST_F(MainWindowTest, ReturnStartsConvertFromTheGridButOnlyEndsEditingInATextBo
     EXPECT_EQ(FDesktop.SaveDialogsShown().size(), 2u);
     EXPECT_TRUE(FDesktop.ScriptUsedUp());
     (void)window;
+}
+
+TEST_F(MainWindowTest, ReturnInTheFileNameBoxStartsConvert)
+{
+    // Open, then Return at once: the focus is in the file-name box after the load.
+    FDesktop.QueueOpenChoice({ShellFixture(QStringLiteral("one_statement.ofx"))});
+    StartWindow();
+    ASSERT_EQ(GridRows(), 1);
+    auto *fileName = Find<QLineEdit>(QStringLiteral("edFileName"));
+    EXPECT_EQ(QApplication::focusWidget(), fileName);
+    FDesktop.QueueSaveCancel();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(FDesktop.SaveDialogsShown().size(), 1u);
+    EXPECT_EQ(FDesktop.SaveDialogsShown().front().Title, QStringLiteral("Please select folder and filename to save"));
+
+    // Enter on the keypad as well, after the focus was elsewhere.
+    Find<QPushButton>(QStringLiteral("btSave"))->setFocus();
+    fileName->setFocus();
+    FDesktop.QueueSaveCancel();
+    QTest::keyClick(fileName, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(FDesktop.SaveDialogsShown().size(), 2u);
+    EXPECT_TRUE(FDesktop.ScriptUsedUp());
+}
+
+TEST_F(MainWindowTest, AnAccountLabelFromTheFileIsShownAsWrittenNeverAsMarkup)
+{
+    const QString statement = FTemp.filePath(QStringLiteral("markup.qif"));
+    QFile file(statement);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!Account\nN<b>X</b>\nTBank\n^\n!Type:Bank\nD01/04/2013\nT-3.00\nPShop\n^\n");
+    file.close();
+    FDesktop.QueueOpenChoice({statement});
+    StartWindow();
+    ASSERT_EQ(GridRows(), 1);
+
+    auto *label = Find<QLabel>(QStringLiteral("laQIFAccountMapping0"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("<b>X</b>"));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // Every label of the window shows its text as written.
+    for (const QLabel *any : FWindow->findChildren<QLabel *>())
+        EXPECT_EQ(any->textFormat(), Qt::PlainText) << qPrintable(any->objectName() + u' ' + any->text());
 }
 
 TEST_F(MainWindowTest, ThreeFilesOfOneSelectionFillOneList)
