@@ -89,6 +89,8 @@ QStringList SplitLines(const QString &text)
 
 namespace {
 
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
+
 LoadStatus openForReading(QFile &file)
 {
     if (!file.exists())
@@ -136,7 +138,7 @@ LoadStatus loadLines(const QString &path, QStringList &lines, TextEncoding *dete
         return status;
     const QByteArray head = file.peek(3);
     TextEncoding encoding = TextEncoding::Utf8;
-    if (head.startsWith("\xEF\xBB\xBF"))
+    if (head.startsWith(Utf8Mark))
         encoding = TextEncoding::Utf8Bom;
     else if (head.startsWith("\xFF\xFE"))
         encoding = TextEncoding::Utf16LE;
@@ -167,6 +169,10 @@ LoadStatus loadLinesAnsi(const QString &path, QStringList &lines, int codePage, 
         return status;
     if (codePage == 0)
         codePage = AnsiCodePage();
+    // A file with a UTF-8 mark that is no valid UTF-8 comes here; the mark is
+    // still no part of its text.
+    if (file.peek(3).startsWith(Utf8Mark))
+        file.skip(3);
     const TCharset charset = IsMultiByteCodePage(codePage) ? TCharset::MultiByte : TCharset::SingleByte;
     return ReadRestAsLines(file, {charset, codePage}, pieceBytes, lines);
 }
@@ -330,9 +336,15 @@ bool SaveLines(const QString &path, const QStringList &lines, TextEncoding encod
 TStatementLines LoadStatementLines(const QString &path)
 {
     TStatementLines result;
-    result.Status = LoadLines(path, result.Lines);
+    TextEncoding detected = TextEncoding::Utf8;
+    result.Status = LoadLines(path, result.Lines, &detected);
     if (result.Status != LoadStatus::DecodeError)
         return result;
+    // Its pairs of bytes read as single ones would only be garbage.
+    if (detected == TextEncoding::Utf16LE || detected == TextEncoding::Utf16BE) {
+        result.Status = LoadStatus::Undecodable;
+        return result;
+    }
     result.Ansi = true;
     if (LoadLinesAnsi(path, result.Lines, AnsiCodePage()) != LoadStatus::Ok) {
         result.Lines.clear();

@@ -13,6 +13,7 @@ enum class LoadStatus {
     ReadError,   // it exists but cannot be read
     DecodeError, // read, but the bytes are not valid in the detected encoding
     AnsiFailed,  // not valid in the detected encoding, and the ANSI re-read failed
+    Undecodable, // not valid in the UTF-16 that its byte-order mark names (never re-read)
 };
 
 // Splits text into lines at CR LF, LF or CR; no empty last line after a final break.
@@ -21,7 +22,8 @@ QStringList SplitLines(const QString &text);
 // Reads a file as lines: a byte-order mark selects UTF-8, UTF-16 LE or BE,
 // otherwise strict UTF-8. `lines` is cleared first and left empty on failure.
 LoadStatus LoadLines(const QString &path, QStringList &lines, TextEncoding *detected = nullptr);
-// Reads a file as lines in a Windows code page (never a decode error).
+// Reads a file as lines in a Windows code page (never a decode error). A
+// UTF-8 byte-order mark at the start is no text and is left out.
 LoadStatus LoadLinesAnsi(const QString &path, QStringList &lines, int codePage);
 
 // A large file is read in pieces at once, each decoded and cut into lines on
@@ -33,12 +35,14 @@ LoadStatus LoadLinesAnsiInPieces(const QString &path, QStringList &lines, int co
 
 // A statement file read into lines, and how the reading went.
 struct TStatementLines {
-    LoadStatus Status = LoadStatus::Ok; // never DecodeError: that leads to the ANSI re-read
+    LoadStatus Status = LoadStatus::Ok; // never DecodeError: that leads to the ANSI re-read or Undecodable
     bool Ansi = false;                  // decoded in the ANSI code page
     QStringList Lines;                  // empty unless Status is Ok
 };
 // The one road for statement files: strict decoding by byte-order mark or
 // UTF-8; only when that meets invalid bytes, once more in the ANSI code page.
+// A UTF-16 mark is taken at its word: such a file that cannot be decoded is
+// Undecodable, not read again as single bytes.
 TStatementLines LoadStatementLines(const QString &path);
 
 // The bytes of lines as saved: one LF after every line.

@@ -120,6 +120,26 @@ TEST_F(TextFile, StatementLinesRetryInTheAnsiCodePageOnlyOnInvalidBytes)
     EXPECT_TRUE(ansi.Ansi);
     EXPECT_EQ(ansi.Lines, QStringList{QString::fromUtf16(u"caf\u00e9")});
 
+    // The UTF-8 mark of a file that is no UTF-8 is no part of its text in the re-read either.
+    const QByteArray marked("\xEF\xBB\xBF!Type:CCard\ncaf\xE9\n");
+    const TStatementLines markedAnsi = LoadStatementLines(write(marked, QStringLiteral("m.txt")));
+    EXPECT_EQ(markedAnsi.Status, LoadStatus::Ok);
+    EXPECT_TRUE(markedAnsi.Ansi);
+    EXPECT_EQ(markedAnsi.Lines, QStringList({QStringLiteral("!Type:CCard"), QString::fromUtf16(u"caf\u00e9")}));
+    for (qint64 pieceBytes : {1, 2, 3, 4, 7}) {
+        QStringList pieces;
+        ASSERT_EQ(LoadLinesAnsiInPieces(dir.filePath(QStringLiteral("m.txt")), pieces, 1252, pieceBytes), LoadStatus::Ok);
+        EXPECT_EQ(pieces, markedAnsi.Lines) << pieceBytes;
+    }
+
+    // A UTF-16 mark is taken at its word: undecodable bytes are no ANSI text.
+    for (const QByteArray &utf16 : {QByteArray("\xFF\xFE" "a\0b", 5), QByteArray("\xFE\xFF\0a\0", 5)}) {
+        const TStatementLines broken = LoadStatementLines(write(utf16, QStringLiteral("u.txt")));
+        EXPECT_EQ(broken.Status, LoadStatus::Undecodable);
+        EXPECT_FALSE(broken.Ansi);
+        EXPECT_TRUE(broken.Lines.isEmpty());
+    }
+
     const TStatementLines empty = LoadStatementLines(write(QByteArray(), QStringLiteral("e.txt")));
     EXPECT_EQ(empty.Status, LoadStatus::Ok);
     EXPECT_FALSE(empty.Ansi);

@@ -97,8 +97,11 @@ TEST_F(Loading, EncodingsOfTheFileAreRecognised)
     PutFile(utf16, toUtf16.encode(text));
     const QString utf8 = Path(QStringLiteral("utf8bom.qif"));
     PutFile(utf8, "\xEF\xBB\xBF" + text.toUtf8());
+    // A UTF-8 mark before bytes that are no UTF-8: read again in the ANSI code page, mark left out.
+    const QString markedCp1252 = Path(QStringLiteral("bom_cp1252.qif"));
+    PutFile(markedCp1252, "\xEF\xBB\xBF" + FileBytes(cp1252));
 
-    for (const QString &path : {cp1252, utf16, utf8}) {
+    for (const QString &path : {cp1252, utf16, utf8, markedCp1252}) {
         SCOPED_TRACE(path.toStdString());
         TMainWindowModel window;
         TWindowRecorder seen(window);
@@ -121,9 +124,13 @@ TEST_F(Loading, FailedReadsAreReportedOnce)
         QStringList messages;
         int sourceChanges; // a missing file still empties the Source tab
     };
+    // UTF-16 by its mark, but an odd number of bytes: not read again as single bytes.
+    const QString brokenUtf16 = Path(QStringLiteral("broken16.qif"));
+    PutFile(brokenUtf16, QByteArray("\xFF\xFE!\0T\0y\0p\0e\0:\0B\0a\0n\0k\0\n", 23));
     const Case cases[] = {
         {missing, {RenameMessage}, 1},
         {folder, {QStringLiteral("Could not load file ") + folder}, 0},
+        {brokenUtf16, {QStringLiteral("Could not load file ") + brokenUtf16}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
