@@ -140,6 +140,14 @@ QStringList TIniDocument::SectionLines(const QString &section) const
     return s ? s->lines : QStringList();
 }
 
+qsizetype TIniDocument::LineCount() const
+{
+    qsizetype count = 0;
+    for (const Section &s : FSections)
+        count += 1 + s.lines.size();
+    return count;
+}
+
 bool TIniDocument::ValueExists(const QString &section, const QString &key) const
 {
     const Section *s = FindSection(section);

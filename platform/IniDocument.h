@@ -43,6 +43,8 @@ public:
     QStringList Keys(const QString &section) const;
     // The section's lines as stored.
     QStringList SectionLines(const QString &section) const;
+    // The lines of the whole document, section headers included.
+    qsizetype LineCount() const;
 
     bool ValueExists(const QString &section, const QString &key) const;
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;

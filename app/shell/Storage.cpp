@@ -313,9 +313,13 @@ void TStorage::ReadStringList(const QString &key, QStringList &value) const
     if (!FIni)
         return;
     value.clear();
-    const int count = ReadInteger(key, 0);
     const QString section = ListSection(key);
-    for (int i = 0; i < count; ++i)
+    qsizetype count = ReadInteger(key, 0);
+    // Every item has a line of its own, so a count beyond the document's lines
+    // is damaged: only the items there are read, never billions of empty ones.
+    if (count > FIni->LineCount())
+        count = FIni->SectionLines(section).size();
+    for (qsizetype i = 0; i < count; ++i)
         value.append(FIni->ReadString(section, QString::number(i), QString()));
 }
 

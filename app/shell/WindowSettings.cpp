@@ -4,6 +4,8 @@
 #include "app/shell/Storage.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString KeyLoadPath = QStringLiteral("loadpath");
@@ -19,6 +21,13 @@ const QString KeyOpenAfterSave = QStringLiteral("OpenAfterSave");
 const QString KeySwitchPayeeDescription = QStringLiteral("switchpayeedescription");
 const QString KeyNoBodyDetection = QStringLiteral("nobodydetection");
 
+// A hand-edited place or size near the integer limits would overflow the
+// window's sums; no screen is this large, and the window is brought into sight.
+int ReadGeometry(const TStorage &store, const QString &key, int value)
+{
+    return std::clamp(store.ReadInteger(key, value), -MaxStoredGeometry, MaxStoredGeometry);
+}
+
 } // namespace
 
 TWindowSettings ReadWindowSettings(const TWindowSettingsDefaults &current)
@@ -32,11 +41,11 @@ TWindowSettings ReadWindowSettings(const TWindowSettingsDefaults &current)
     settings.FormLeft = current.Left;
     settings.FormTop = current.Top;
     settings.FormHeight = current.Height;
-    settings.FormWidth = store.ReadInteger(KeyFormWidth, 0);
+    settings.FormWidth = ReadGeometry(store, KeyFormWidth, 0);
     if (settings.FormWidth != 0) {
-        settings.FormHeight = store.ReadInteger(KeyFormHeight, current.Height);
-        settings.FormLeft = store.ReadInteger(KeyFormLeft, current.Left);
-        settings.FormTop = store.ReadInteger(KeyFormTop, current.Top);
+        settings.FormHeight = ReadGeometry(store, KeyFormHeight, current.Height);
+        settings.FormLeft = ReadGeometry(store, KeyFormLeft, current.Left);
+        settings.FormTop = ReadGeometry(store, KeyFormTop, current.Top);
     }
     settings.Maximized = store.ReadBoolean(KeyMaximized, current.Maximized);
     settings.OpenAfterSave = store.ReadBoolean(KeyOpenAfterSave, current.OpenAfterSave);

@@ -45,6 +45,9 @@ void WriteWindowSettings(const TWindowSettings &settings);
 // name matches none; the first date format likewise.
 constexpr int DefaultQIFTargetIndex = 2;
 constexpr int DefaultOutputDateFormatIndex = 0;
+// Stored places and sizes are read within plus and minus this (the largest
+// size a window can have), so the window's arithmetic cannot overflow.
+constexpr int MaxStoredGeometry = (1 << 24) - 1;
 
 // The index of the item equal to `text` without regard to ASCII letter case,
 // or `defaultIndex`.

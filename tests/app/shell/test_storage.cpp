@@ -218,6 +218,14 @@ TEST_F(StorageTest, StringListsLiveInASectionOfTheirOwn)
     TStorage &partial = BoundTo(Bom + "[main]\nL=3\n[main_L]\n0=first\n", QStringLiteral("p.ini"));
     partial.ReadStringList(QStringLiteral("L"), list);
     EXPECT_EQ(list, QStringList({QStringLiteral("first"), QString(), QString()}));
+
+    // A count the file could never hold is damaged: the items there are read.
+    TStorage &damaged = BoundTo(Bom + "[main]\nL=2000000000\n[main_L]\n0=first\n1=second\n", QStringLiteral("d.ini"));
+    damaged.ReadStringList(QStringLiteral("L"), list);
+    EXPECT_EQ(list, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    TStorage &noItems = BoundTo(Bom + "[main]\nL=2147483647\n", QStringLiteral("n.ini"));
+    noItems.ReadStringList(QStringLiteral("L"), list);
+    EXPECT_TRUE(list.isEmpty());
 }
 
 TEST_F(StorageTest, ReadingDropsCommentsBlanksAndLinesOutsideSections)

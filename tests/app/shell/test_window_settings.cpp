@@ -134,6 +134,28 @@ TEST_F(WindowSettingsTest, AWidthOfZeroIgnoresTheStoredGeometry)
     EXPECT_EQ(sized.FormTop, 22);
 }
 
+TEST_F(WindowSettingsTest, HandEditedGeometryNearTheIntegerLimitsIsReadWithinBounds)
+{
+    struct Case {
+        const char *stored;
+        int read;
+    };
+    const Case cases[] = {
+        {"2147483647", MaxStoredGeometry},  {"-2147483648", -MaxStoredGeometry}, {"16777216", MaxStoredGeometry},
+        {"-16777215", -MaxStoredGeometry}, {"1200", 1200},                       {"-40", -40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (const char *key : {"formwidth", "formheight", "formleft", "formtop"})
+            Storage().WriteString(QString::fromLatin1(key), QString::fromLatin1(c.stored));
+        const TWindowSettings settings = ReadWindowSettings(CurrentWindow());
+        EXPECT_EQ(settings.FormWidth, c.read);
+        EXPECT_EQ(settings.FormHeight, c.read);
+        EXPECT_EQ(settings.FormLeft, c.read);
+        EXPECT_EQ(settings.FormTop, c.read);
+    }
+}
+
 TEST(FindComboItem, MatchesWithoutRegardToCase)
 {
     QStringList targets;

@@ -224,6 +224,20 @@ TEST_F(MainWindowTest, AStoredWidthOfZeroCentresAndAPlaceOffEveryScreenIsBrought
     EXPECT_EQ(moved.size(), QSize(500, 400));
     EXPECT_TRUE(moved.screen()->availableGeometry().contains(moved.frameGeometry()))
         << moved.frameGeometry().x() << " " << moved.frameGeometry().y();
+    FWindow.reset();
+
+    // Hand-edited values at the integer limits: in sight all the same.
+    for (const char *extreme : {"2147483647", "-2147483648"}) {
+        SCOPED_TRACE(extreme);
+        StoreSettings({{QStringLiteral("formwidth"), QStringLiteral("2147483647")},
+                       {QStringLiteral("formheight"), QStringLiteral("2147483647")},
+                       {QStringLiteral("formleft"), QString::fromLatin1(extreme)},
+                       {QStringLiteral("formtop"), QString::fromLatin1(extreme)}});
+        TfmMain &huge = StartWindow();
+        EXPECT_TRUE(huge.screen()->availableGeometry().contains(huge.frameGeometry()))
+            << huge.frameGeometry().x() << " " << huge.frameGeometry().y() << " " << huge.frameGeometry().width();
+        FWindow.reset();
+    }
 }
 
 TEST_F(MainWindowTest, TheCaptionCarriesTheOriginText)
