@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <new>
 
 namespace rtl {
@@ -32,7 +33,24 @@ bool ReadWorkbookFile(const QString &path, QByteArray &bytes, QString *error)
         return Fail(error, file.errorString());
     if (file.size() > MaxWorkbookFileBytes)
         return Fail(error, QStringLiteral("the workbook is too large"));
-    bytes = file.read(MaxWorkbookFileBytes + 1);
+    // Memory of the file's own size: a read of the largest size allowed would
+    // reserve all of it for every workbook. A file that tells no size (a pipe)
+    // or grows meanwhile is read on in steps, up to one byte past the limit.
+    constexpr qint64 StepBytes = 1024 * 1024;
+    bytes.resize(file.size());
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > MaxWorkbookFileBytes || (!file.isSequential() && file.atEnd()))
+                break;
+            bytes.resize(std::min(filled + StepBytes, MaxWorkbookFileBytes + 1));
+        }
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    bytes.resize(filled);
     if (file.error() != QFileDevice::NoError)
         return Fail(error, file.errorString());
     if (bytes.size() > MaxWorkbookFileBytes)

@@ -123,7 +123,9 @@ bool ReadSharedStrings(const TBiffRecord &sst, TBiffRecordReader &reader, TBiffG
         if (!data.ReadUnicodeString(text))
             return Fail(error, Damaged);
         units += text.size();
-        if (units > MaxSheetTextUnits)
+        // Bounded as an .xlsx's are: by their text and by their count, as a
+        // string of a few bytes takes many more in memory.
+        if (units > MaxSheetTextUnits || globals.FStrings.size() >= MaxSheetCells)
             return Fail(error, QStringLiteral("the shared strings are too large"));
         globals.FStrings.push_back(std::move(text));
     }

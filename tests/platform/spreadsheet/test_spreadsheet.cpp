@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/TextCodec.h"
 #include "tests/platform/spreadsheet/SpreadsheetTestSupport.h"
+#include "tests/support/AddressSpaceLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -62,6 +63,27 @@ TEST_F(Spreadsheet, RecognisesTheFormatByContent)
         EXPECT_TRUE(Text(sheet).startsWith(QStringLiteral("!TRNS\tDATE\tAMOUNT\tMEMO\nTRNS\t1/31/2024\t1234.5\tZ")));
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(Spreadsheet, AWorkbookIsReadIntoMemoryOfItsOwnSize)
+{
+    for (const char *fixture : {"sheets.xlsx", "sheets.xls"}) {
+        SCOPED_TRACE(fixture);
+        const QString path = Write(QStringLiteral("book"), Fixture(QString::fromLatin1(fixture)));
+        TWorkbookSheet sheet;
+        QString error;
+        bool read = false;
+        {
+            // Far less than the largest workbook allowed.
+            TAddressSpaceLimit limit(MaxWorkbookFileBytes / 4);
+            ASSERT_TRUE(limit.IsSet());
+            read = ReadActiveSheet(path, sheet, &error);
+        }
+        EXPECT_TRUE(read) << error.toStdString();
+        EXPECT_TRUE(Text(sheet).startsWith(QStringLiteral("!TRNS\tDATE\tAMOUNT\tMEMO\n")));
+    }
+}
+#endif
 
 TEST_F(Spreadsheet, SavesTheActiveSheetAsAnsiTextWithWindowsLineBreaks)
 {

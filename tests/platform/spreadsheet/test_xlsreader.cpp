@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace rtl;
@@ -191,6 +192,21 @@ TEST(XlsReader, SharedStringsAcrossContinueRecords)
     for (std::uint16_t i = 0; i < 5; ++i)
         sheet += Record(0x00FD, Cell(0, i) + U32(i));
     EXPECT_EQ(Read(Workbook(globals, {sheet})), QString::fromUtf8("plain\trich\text..\tabcΩΩ\truns\n"));
+}
+
+TEST(XlsReader, SharedStringsAreBoundedInCountAsThoseOfAnXlsx)
+{
+    // Empty strings take three bytes each in the file; one more than a sheet
+    // may hold cells, in as many CONTINUE records as they need.
+    const std::uint32_t count = std::uint32_t(MaxSheetCells) + 1;
+    const QByteArray empty = U16(0) + '\0';
+    constexpr std::uint32_t PerRecord = 2700;
+    QByteArray globals = Record(0x00FC, U32(count) + U32(count) + empty.repeated(PerRecord));
+    for (std::uint32_t done = PerRecord; done < count; done += PerRecord)
+        globals += Record(0x003C, empty.repeated(std::min(PerRecord, count - done)));
+    QString error;
+    EXPECT_EQ(Read(Workbook(globals, {Number(0, 0, 1)}), &error), QStringLiteral("<error>"));
+    EXPECT_EQ(error, QStringLiteral("the shared strings are too large"));
 }
 
 TEST(XlsReader, DatesByFormatAndDateSystem)
