@@ -3,6 +3,7 @@
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/Storage.h"
 #include "app/ui/AutoDesktop.h"
+#include "app/ui/SourceView.h"
 #include "app/ui/fm_form_main.h"
 #include "core/UnitLifecycle.h"
 
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -41,11 +44,11 @@ private:
     QElapsedTimer FTimer;
 };
 
-// Paints the grid now, as the screen would show it.
-void PaintGrid(QTableView *grid)
+// Paints a view now, as the screen would show it.
+void PaintView(QAbstractScrollArea *view)
 {
     QCoreApplication::processEvents();
-    grid->viewport()->grab();
+    view->viewport()->grab();
 }
 
 std::unique_ptr<QApplication> OffscreenApplication()
@@ -91,13 +94,27 @@ int RunWindowRoad(const QStringList &files, int target, const QString &outFile)
 
         auto *grid = window->findChild<QTableView *>(QStringLiteral("grTransactions"));
         clock.Start();
-        PaintGrid(grid);
+        PaintView(grid);
         clock.Report("paint_first");
 
         clock.Start();
         grid->scrollToBottom();
-        PaintGrid(grid);
+        PaintView(grid);
         clock.Report("paint_last");
+
+        // The Source tab lays out the raw lines only once it is shown.
+        auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tcMain"));
+        auto *source = window->findChild<TSourceView *>(QStringLiteral("meSource"));
+        clock.Start();
+        tabs->setCurrentWidget(source);
+        PaintView(source);
+        clock.Report("source_first");
+
+        clock.Start();
+        source->verticalScrollBar()->setValue(source->verticalScrollBar()->maximum());
+        PaintView(source);
+        clock.Report("source_last");
+        tabs->setCurrentIndex(0);
 
         clock.Start();
         window->findChild<QPushButton *>(QStringLiteral("btSave"))->click();
