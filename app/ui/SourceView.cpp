@@ -1,7 +1,12 @@
 #include "app/ui/SourceView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
-#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -11,6 +16,7 @@
 namespace {
 
 constexpr int TextMargin = 4;
+constexpr int Units = 64; // widths are kept in 1/64 of a pixel
 
 } // namespace
 
@@ -22,52 +28,63 @@ TSourceView::TSourceView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::IBeamCursor);
 }
 
 void TSourceView::SetLines(const QStringList &lines)
 {
+    FLayout.Clear();
     FLines = lines;
-    FColumns = 0;
-    FRowStart.clear();
+    FLaidOut = false;
+    FAnchor = FCursor = TPosition();
+    FSelecting = false;
     verticalScrollBar()->setValue(0);
     UpdateRows();
     viewport()->update();
 }
 
-int TSourceView::ColumnsPerRow() const
+QRect TSourceView::TextArea() const
 {
-    // Advances are fractional; whole pixels would let a row run past the edge.
-    const qreal charWidth = std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u'M'));
-    return std::max(1, int((viewport()->width() - 2 * TextMargin) / charWidth));
+    return QRect(TextMargin, 0, std::max(1, viewport()->width() - 2 * TextMargin), viewport()->height());
+}
+
+int TSourceView::LineHeight() const
+{
+    return std::max(1, fontMetrics().lineSpacing());
 }
 
 int TSourceView::VisibleRows() const
 {
-    return std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+    return std::max(1, viewport()->height() / LineHeight());
 }
 
-qint64 TSourceView::RowsOfLine(qsizetype line) const
+int TSourceView::RowWidth() const
 {
-    const qint64 length = FLines[line].size();
-    return length == 0 ? 1 : (length + FColumns - 1) / FColumns;
+    int width = TextArea().width();
+    // Rows leave room for the scroll bar even while it is hidden, so that the
+    // lines need not be laid out again once it shows.
+    const QScrollBar *bar = verticalScrollBar();
+    if (!bar->isVisibleTo(this))
+        width -= bar->sizeHint().width();
+    return std::max(1, width) * Units;
+}
+
+void TSourceView::EnsureLayout()
+{
+    const int width = RowWidth();
+    if (FLaidOut && width == FLaidOutWidth)
+        return;
+    FLayout.Reset(&FLines, TTextWidths::OfFont(font()), width);
+    FLaidOut = true;
+    FLaidOutWidth = width;
 }
 
 void TSourceView::UpdateRows()
 {
     if (!isVisible())
         return;
-    const int columns = ColumnsPerRow();
-    if (columns != FColumns || FRowStart.size() != size_t(FLines.size()) + 1) {
-        FColumns = columns;
-        FRowStart.resize(size_t(FLines.size()) + 1);
-        qint64 row = 0;
-        for (qsizetype i = 0; i < FLines.size(); ++i) {
-            FRowStart[size_t(i)] = row;
-            row += RowsOfLine(i);
-        }
-        FRowStart.back() = row;
-    }
-    const qint64 total = FRowStart.back();
+    EnsureLayout();
+    const qint64 total = FLayout.RowCount();
     const int visible = VisibleRows();
     verticalScrollBar()->setPageStep(visible);
     verticalScrollBar()->setSingleStep(1);
@@ -90,34 +107,236 @@ void TSourceView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        FColumns = 0;
+        FLaidOut = false;
         UpdateRows();
     }
 }
 
+QStringList TSourceView::RowTexts(qsizetype line)
+{
+    EnsureLayout();
+    QStringList rows;
+    const QStringView text = FLines[line];
+    for (qint64 k = 0; k < FLayout.RowsOf(line); ++k) {
+        const qsizetype start = FLayout.RowStart(line, k);
+        rows << text.sliced(start, FLayout.RowEnd(line, start) - start).toString();
+    }
+    return rows;
+}
+
 void TSourceView::paintEvent(QPaintEvent *event)
 {
-    if (FLines.isEmpty() || FRowStart.size() != size_t(FLines.size()) + 1)
+    if (!FLaidOut || FLines.isEmpty())
+        return;
+    qint64 row = verticalScrollBar()->value();
+    if (row >= FLayout.RowCount())
         return;
     QPainter painter(viewport());
     painter.setFont(font());
-    painter.setPen(palette().color(QPalette::Text));
-    const int lineHeight = std::max(1, fontMetrics().lineSpacing());
-    const qint64 firstRow = verticalScrollBar()->value();
-    // The line holding the first row on screen.
-    auto found = std::upper_bound(FRowStart.begin(), FRowStart.end() - 1, firstRow);
-    qsizetype line = qsizetype(found - FRowStart.begin()) - 1;
-    qint64 segment = firstRow - FRowStart[size_t(line)];
-    int y = fontMetrics().ascent();
-    while (line < FLines.size() && y - fontMetrics().ascent() < viewport()->height()) {
-        const QString &text = FLines[line];
-        QString piece = text.mid(qsizetype(segment * FColumns), FColumns);
-        piece.replace(u'\t', u' ');
-        painter.drawText(TextMargin, y, piece);
-        y += lineHeight;
-        if (++segment >= RowsOfLine(line)) {
+    const QRect area = TextArea();
+    const int lineHeight = LineHeight();
+    const int ascent = fontMetrics().ascent();
+    const QColor text = palette().color(QPalette::Text);
+    const QColor highlightedText = palette().color(QPalette::HighlightedText);
+    const TPosition from = std::min(FAnchor, FCursor);
+    const TPosition to = std::max(FAnchor, FCursor);
+
+    qsizetype line = FLayout.LineOfRow(row);
+    qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
+    for (int top = 0; top < viewport()->height() && line < FLines.size(); top += lineHeight) {
+        const QStringView whole = FLines[line];
+        const qsizetype end = FLayout.RowEnd(line, start);
+        const QString drawn = DrawnText(whole.sliced(start, end - start));
+        const QPointF baseline(area.left(), top + ascent);
+
+        // The selected part of this row, with the line break after it when that is selected too.
+        QRectF selected;
+        if (from < to && from.Line <= line && line <= to.Line) {
+            const qsizetype first = std::max(start, line == from.Line ? from.Offset : 0);
+            const qsizetype last = std::min(end, line == to.Line ? to.Offset : whole.size());
+            const bool lineBreak = line < to.Line && end == whole.size();
+            if (first < last || (lineBreak && first <= last)) {
+                const qreal left = FLayout.XOf(line, start, first) / qreal(Units);
+                qreal right = FLayout.XOf(line, start, last) / qreal(Units);
+                if (lineBreak)
+                    right += FLayout.Widths().Ascii(u' ') / qreal(Units);
+                selected = QRectF(area.left() + left, top, right - left, lineHeight);
+                painter.fillRect(selected, palette().brush(QPalette::Highlight));
+            }
+        }
+        painter.setPen(text);
+        painter.drawText(baseline, drawn);
+        if (!selected.isEmpty()) {
+            painter.save();
+            painter.setClipRect(selected);
+            painter.setPen(highlightedText);
+            painter.drawText(baseline, drawn);
+            painter.restore();
+        }
+
+        if (end >= whole.size()) {
             ++line;
-            segment = 0;
+            start = 0;
+        } else {
+            start = end;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Selection and copying
+
+TSourceView::TPosition TSourceView::EndOfText() const
+{
+    if (FLines.isEmpty())
+        return TPosition();
+    return {FLines.size() - 1, FLines.last().size()};
+}
+
+TSourceView::TPosition TSourceView::PositionAt(const QPoint &point)
+{
+    if (!FLaidOut || FLines.isEmpty())
+        return TPosition();
+    const qint64 offsetRows = point.y() >= 0 ? point.y() / LineHeight() : -1 - (-1 - point.y()) / LineHeight();
+    const qint64 row = verticalScrollBar()->value() + offsetRows;
+    if (row < 0)
+        return TPosition();
+    if (row >= FLayout.RowCount())
+        return EndOfText();
+    const qsizetype line = FLayout.LineOfRow(row);
+    const qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
+    const qsizetype end = FLayout.RowEnd(line, start);
+    return {line, FLayout.OffsetAt(line, start, end, (point.x() - TextArea().left()) * Units)};
+}
+
+void TSourceView::Select(TPosition anchor, TPosition cursor)
+{
+    const auto valid = [this](TPosition p) {
+        if (FLines.isEmpty())
+            return TPosition();
+        p.Line = std::clamp<qsizetype>(p.Line, 0, FLines.size() - 1);
+        p.Offset = std::clamp<qsizetype>(p.Offset, 0, FLines[p.Line].size());
+        return p;
+    };
+    FAnchor = valid(anchor);
+    FCursor = valid(cursor);
+    SelectionChanged();
+}
+
+void TSourceView::SelectAll()
+{
+    Select(TPosition(), EndOfText());
+}
+
+void TSourceView::SelectionChanged()
+{
+    viewport()->update();
+}
+
+QString TSourceView::SelectedText() const
+{
+    const TPosition from = std::min(FAnchor, FCursor);
+    const TPosition to = std::max(FAnchor, FCursor);
+    if (from == to)
+        return QString();
+    qsizetype size = 0;
+    for (qsizetype line = from.Line; line <= to.Line; ++line)
+        size += FLines[line].size() + 1;
+    QString text;
+    text.reserve(size);
+    for (qsizetype line = from.Line; line <= to.Line; ++line) {
+        const QStringView whole = FLines[line];
+        const qsizetype first = line == from.Line ? from.Offset : 0;
+        const qsizetype last = line == to.Line ? to.Offset : whole.size();
+        text += whole.sliced(first, last - first);
+        if (line < to.Line)
+            text += u'\n';
+    }
+    return text;
+}
+
+void TSourceView::Copy() const
+{
+    if (HasSelection())
+        QApplication::clipboard()->setText(SelectedText());
+}
+
+QMenu *TSourceView::CreateContextMenu()
+{
+    auto *menu = new QMenu(this);
+    QAction *copy = menu->addAction(QStringLiteral("Copy"), this, &TSourceView::Copy);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(HasSelection());
+    QAction *all = menu->addAction(QStringLiteral("Select All"), this, &TSourceView::SelectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!FLines.isEmpty());
+    return menu;
+}
+
+void TSourceView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TSourceView::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        Copy();
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        SelectAll();
+        event->accept();
+        return;
+    }
+    // Scrolling keys are the scroll area's; Return goes on to the window.
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TSourceView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const TPosition at = PositionAt(event->position().toPoint());
+    if (event->modifiers() & Qt::ShiftModifier)
+        FCursor = at;
+    else
+        FAnchor = FCursor = at;
+    FSelecting = true;
+    SelectionChanged();
+}
+
+void TSourceView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!FSelecting || !(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    // Dragging past the top or the bottom scrolls on, a row at a time.
+    QPoint at = event->position().toPoint();
+    if (at.y() < 0)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (at.y() >= viewport()->height())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    at.setY(std::clamp(at.y(), 0, viewport()->height() - 1));
+    FCursor = PositionAt(at);
+    SelectionChanged();
+}
+
+void TSourceView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !FSelecting) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    FSelecting = false;
+    // Where the desktop has a selection of its own, a selection goes there at once.
+    QClipboard *clipboard = QApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
 }

@@ -1,39 +1,79 @@
 #pragma once
 
+#include "app/ui/SourceLayout.h"
+
 #include <QAbstractScrollArea>
 #include <QStringList>
 
-#include <vector>
+class QMenu;
 
 // The raw lines of a statement, read-only, in a fixed-pitch font and wrapped
-// at the view's width. Only the rows on screen are drawn, and wrapping is
-// worked out from the line lengths alone, so a file of millions of lines shows
-// at once (a text document would build a block per line first).
+// at the view's width by the drawn width of the text. Only the rows on screen
+// are drawn, so a file of millions of lines shows at once (a text document
+// would build a block per line first). Text can be selected with the mouse
+// (Shift extends it) or whole, and copied with the keyboard or the context menu.
 class TSourceView : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
+    // A place in the text: a line and a UTF-16 offset in it.
+    struct TPosition {
+        qsizetype Line = 0;
+        qsizetype Offset = 0;
+        auto operator<=>(const TPosition &) const = default;
+    };
+
     explicit TSourceView(QWidget *parent = nullptr);
 
     void SetLines(const QStringList &lines);
     const QStringList &Lines() const { return FLines; }
+
+    // The selection runs from the anchor to the cursor, whichever comes first.
+    void Select(TPosition anchor, TPosition cursor);
+    void SelectAll();
+    QString SelectedText() const;
+    bool HasSelection() const { return FAnchor != FCursor; }
+    void Copy() const;
+
+    // The texts of the rows of a line as they are drawn (laid out if needed).
+    QStringList RowTexts(qsizetype line);
+    // Where the text is drawn in the viewport; its width is the rows' width.
+    QRect TextArea() const;
+    // The place under a point of the viewport.
+    TPosition PositionAt(const QPoint &point);
+    // The context menu, owned by the caller.
+    QMenu *CreateContextMenu();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    int ColumnsPerRow() const;
+    int LineHeight() const;
     int VisibleRows() const;
-    // Recomputes where each line's rows start when the lines or the width
-    // changed; only while shown, so loading files behind another tab costs nothing.
+    // The width the rows are laid out for (1/64 px).
+    int RowWidth() const;
+    // Lays the lines out again when they or the width changed.
+    void EnsureLayout();
+    // Lays out and sets the scroll bar, only while shown, so loading files
+    // behind another tab costs nothing.
     void UpdateRows();
-    qint64 RowsOfLine(qsizetype line) const;
+    void SelectionChanged();
+    TPosition EndOfText() const;
 
     QStringList FLines;
-    std::vector<qint64> FRowStart; // row of the first segment of each line, plus the total at the end
-    int FColumns = 0;               // the width FRowStart was worked out for
+    TSourceLayout FLayout;
+    bool FLaidOut = false;
+    int FLaidOutWidth = -1;
+    TPosition FAnchor;
+    TPosition FCursor;
+    bool FSelecting = false;
 };

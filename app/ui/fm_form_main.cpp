@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,10 +77,10 @@ QString SelectedText(const QComboBox *combo)
 
 QFont SourceFont()
 {
-    const QString wanted = QStringLiteral("Courier New");
-    if (QFontDatabase::hasFamily(wanted))
-        return QFont(wanted);
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font(QStringLiteral("Courier New"));
+    // Where it is not installed, the font matcher takes a fixed-pitch one.
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
 }
 
 // Where a window of the stored geometry shows: on the screen it overlaps most
