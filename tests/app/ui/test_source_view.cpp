@@ -187,7 +187,8 @@ protected:
 
 TEST_F(SourceViewTest, EveryCharacterOfAWideLineShowsWithinTheView)
 {
-    EXPECT_TRUE(QFontInfo(FView->font()).fixedPitch()) << qPrintable(QFontInfo(FView->font()).family());
+    // Where Courier New is missing, a font whose ASCII characters share one width.
+    EXPECT_GT(TTextWidths::OfFont(FView->font()).UniformAscii(), 0) << qPrintable(QFontInfo(FView->font()).family());
     QString payee = QStringLiteral("<NAME>");
     while (payee.size() < 88)
         payee += QString::fromUtf16(u"東京都渋谷区コンビニエンスストア支払い");
