@@ -88,7 +88,7 @@ TTextWidths TTextWidths::OfFont(const QFont &font)
         ascii[c] = inUnits(metrics.horizontalAdvance(QChar(c)));
     // Measured as a text, so the fonts that the drawing falls back to count.
     return TTextWidths(ascii, [metrics, inUnits](QStringView cluster) {
-        return inUnits(metrics.horizontalAdvance(cluster.toString()));
+        return inUnits(metrics.horizontalAdvance(DrawnText(cluster)));
     });
 }
 
@@ -115,6 +115,8 @@ int TTextWidths::Cluster(QStringView cluster) const
 
 qsizetype ClusterEnd(QStringView text, qsizetype at)
 {
+    if (at >= text.size())
+        return text.size();
     qsizetype end = at;
     char32_t previous = CodePointAt(text, at, end);
     while (end < text.size()) {
@@ -356,19 +358,4 @@ int TSourceLayout::XOf(qsizetype line, qsizetype rowStart, qsizetype offset) con
         i = next;
     }
     return x;
-}
-
-qsizetype TSourceLayout::OffsetAt(qsizetype line, qsizetype rowStart, qsizetype rowEnd, int x) const
-{
-    const QStringView text = Line(line);
-    int left = 0;
-    for (qsizetype i = rowStart; i < rowEnd;) {
-        qsizetype next = i;
-        const int width = Advance(FWidths, text, i, next);
-        if (x < left + width / 2)
-            return i;
-        left += width;
-        i = next;
-    }
-    return rowEnd;
 }

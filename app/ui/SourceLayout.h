@@ -76,10 +76,9 @@ public:
     // Where row `k` of a line starts, and where the row starting at `start` ends.
     qsizetype RowStart(qsizetype line, qint64 k) const;
     qsizetype RowEnd(qsizetype line, qsizetype start) const;
-    // The distance (1/64 px) from the row's start to `offset` in it.
+    // The measured width (1/64 px) from the row's start to `offset` in it;
+    // a row is never wider than the layout's width unless it holds one cluster.
     int XOf(qsizetype line, qsizetype rowStart, qsizetype offset) const;
-    // The offset in the row [rowStart, rowEnd) nearest to `x` (1/64 px).
-    qsizetype OffsetAt(qsizetype line, qsizetype rowStart, qsizetype rowEnd, int x) const;
 
     const TTextWidths &Widths() const { return FWidths; }
     int Width() const { return FWidth; }

@@ -9,9 +9,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -74,9 +76,12 @@ void TSourceView::EnsureLayout()
     const int width = RowWidth();
     if (FLaidOut && width == FLaidOutWidth)
         return;
+    // The line at the top stays at the top when the rows change.
+    const qsizetype top = FLaidOut && FLayout.RowCount() > 0 ? FLayout.LineOfRow(verticalScrollBar()->value()) : -1;
     FLayout.Reset(&FLines, TTextWidths::OfFont(font()), width);
     FLaidOut = true;
     FLaidOutWidth = width;
+    FTopLine = top;
 }
 
 void TSourceView::UpdateRows()
@@ -89,6 +94,9 @@ void TSourceView::UpdateRows()
     verticalScrollBar()->setPageStep(visible);
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setRange(0, int(std::min<qint64>(std::max<qint64>(0, total - visible), INT_MAX)));
+    if (FTopLine >= 0 && FTopLine < FLines.size())
+        verticalScrollBar()->setValue(int(std::min<qint64>(FLayout.FirstRowOf(FTopLine), INT_MAX)));
+    FTopLine = -1;
 }
 
 void TSourceView::resizeEvent(QResizeEvent *event)
@@ -132,47 +140,36 @@ void TSourceView::paintEvent(QPaintEvent *event)
     if (row >= FLayout.RowCount())
         return;
     QPainter painter(viewport());
-    painter.setFont(font());
     const QRect area = TextArea();
     const int lineHeight = LineHeight();
-    const int ascent = fontMetrics().ascent();
-    const QColor text = palette().color(QPalette::Text);
-    const QColor highlightedText = palette().color(QPalette::HighlightedText);
     const TPosition from = std::min(FAnchor, FCursor);
     const TPosition to = std::max(FAnchor, FCursor);
+    QTextCharFormat selectedFormat;
+    selectedFormat.setBackground(palette().brush(QPalette::Highlight));
+    selectedFormat.setForeground(palette().brush(QPalette::HighlightedText));
+    painter.setPen(palette().color(QPalette::Text));
 
     qsizetype line = FLayout.LineOfRow(row);
     qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
     for (int top = 0; top < viewport()->height() && line < FLines.size(); top += lineHeight) {
         const QStringView whole = FLines[line];
         const qsizetype end = FLayout.RowEnd(line, start);
-        const QString drawn = DrawnText(whole.sliced(start, end - start));
-        const QPointF baseline(area.left(), top + ascent);
+        const std::unique_ptr<QTextLayout> text = RowLayout(whole.sliced(start, end - start));
 
         // The selected part of this row, with the line break after it when that is selected too.
-        QRectF selected;
+        QList<QTextLayout::FormatRange> selections;
         if (from < to && from.Line <= line && line <= to.Line) {
             const qsizetype first = std::max(start, line == from.Line ? from.Offset : 0);
             const qsizetype last = std::min(end, line == to.Line ? to.Offset : whole.size());
-            const bool lineBreak = line < to.Line && end == whole.size();
-            if (first < last || (lineBreak && first <= last)) {
-                const qreal left = FLayout.XOf(line, start, first) / qreal(Units);
-                qreal right = FLayout.XOf(line, start, last) / qreal(Units);
-                if (lineBreak)
-                    right += FLayout.Widths().Ascii(u' ') / qreal(Units);
-                selected = QRectF(area.left() + left, top, right - left, lineHeight);
-                painter.fillRect(selected, palette().brush(QPalette::Highlight));
+            if (first < last)
+                selections.append({int(first - start), int(last - first), selectedFormat});
+            if (line < to.Line && end == whole.size() && first <= last) {
+                const qreal right = area.left() + text->lineAt(0).naturalTextWidth();
+                painter.fillRect(QRectF(right, top, FLayout.Widths().Ascii(u' ') / qreal(Units), lineHeight),
+                                 selectedFormat.background());
             }
         }
-        painter.setPen(text);
-        painter.drawText(baseline, drawn);
-        if (!selected.isEmpty()) {
-            painter.save();
-            painter.setClipRect(selected);
-            painter.setPen(highlightedText);
-            painter.drawText(baseline, drawn);
-            painter.restore();
-        }
+        text->draw(&painter, QPointF(area.left(), top), selections);
 
         if (end >= whole.size()) {
             ++line;
@@ -181,6 +178,27 @@ void TSourceView::paintEvent(QPaintEvent *event)
             start = end;
         }
     }
+}
+
+std::unique_ptr<QTextLayout> TSourceView::RowLayout(QStringView row) const
+{
+    // Shaped as the screen shows it, right-to-left runs in their order on a
+    // left-to-right line, so selection and clicks follow what is drawn.
+    auto layout = std::make_unique<QTextLayout>(DrawnText(row), font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setNumColumns(int(row.size()));
+        // Every row on one baseline, also where a fallback font is taller.
+        line.setPosition(QPointF(0, fontMetrics().ascent() - line.ascent()));
+    }
+    layout->endLayout();
+    return layout;
 }
 
 // ---------------------------------------------------------------------------
@@ -206,7 +224,9 @@ TSourceView::TPosition TSourceView::PositionAt(const QPoint &point)
     const qsizetype line = FLayout.LineOfRow(row);
     const qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
     const qsizetype end = FLayout.RowEnd(line, start);
-    return {line, FLayout.OffsetAt(line, start, end, (point.x() - TextArea().left()) * Units)};
+    const std::unique_ptr<QTextLayout> text = RowLayout(FLines[line].sliced(start, end - start));
+    const int inRow = text->lineAt(0).xToCursor(point.x() - TextArea().left(), QTextLine::CursorBetweenCharacters);
+    return {line, start + std::clamp<qsizetype>(inRow, 0, end - start)};
 }
 
 void TSourceView::Select(TPosition anchor, TPosition cursor)
@@ -323,7 +343,7 @@ void TSourceView::mouseMoveEvent(QMouseEvent *event)
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (at.y() >= viewport()->height())
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    at.setY(std::clamp(at.y(), 0, viewport()->height() - 1));
+    at.setY(std::clamp(at.y(), 0, std::max(0, viewport()->height() - 1)));
     FCursor = PositionAt(at);
     SelectionChanged();
 }
@@ -335,8 +355,4 @@ void TSourceView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     FSelecting = false;
-    // Where the desktop has a selection of its own, a selection goes there at once.
-    QClipboard *clipboard = QApplication::clipboard();
-    if (HasSelection() && clipboard->supportsSelection())
-        clipboard->setText(SelectedText(), QClipboard::Selection);
 }

@@ -5,7 +5,10 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 
+#include <memory>
+
 class QMenu;
+class QTextLayout;
 
 // The raw lines of a statement, read-only, in a fixed-pitch font and wrapped
 // at the view's width by the drawn width of the text. Only the rows on screen
@@ -67,6 +70,8 @@ private:
     // behind another tab costs nothing.
     void UpdateRows();
     void SelectionChanged();
+    // One row laid out as it is drawn.
+    std::unique_ptr<QTextLayout> RowLayout(QStringView row) const;
     TPosition EndOfText() const;
 
     QStringList FLines;
@@ -76,4 +81,5 @@ private:
     TPosition FAnchor;
     TPosition FCursor;
     bool FSelecting = false;
+    qsizetype FTopLine = -1; // the line to keep at the top after a new layout
 };

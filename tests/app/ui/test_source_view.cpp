@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -140,21 +141,6 @@ TEST(SourceLayout, ManyLinesCountedInPiecesGiveTheRowsOfWalkingEachLine)
     EXPECT_EQ(layout.RowStart(40001, far), start);
 }
 
-TEST(SourceLayout, APointFindsTheNearestPlaceBetweenClusters)
-{
-    const QStringList lines{QString::fromUtf16(u"ab日c\u0301")};
-    TSourceLayout layout;
-    layout.Reset(&lines, TestWidths(), 1000);
-    const qsizetype end = layout.RowEnd(0, 0);
-    ASSERT_EQ(end, 5);
-    const std::pair<int, qsizetype> cases[] = {{-5, 0}, {4, 0}, {6, 1}, {19, 2}, {29, 2}, {31, 3}, {44, 3},
-                                               {46, 5}, {500, 5}};
-    for (const auto &[x, offset] : cases)
-        EXPECT_EQ(layout.OffsetAt(0, 0, end, x), offset) << x;
-    EXPECT_EQ(layout.XOf(0, 0, 3), 40);
-    EXPECT_EQ(layout.XOf(0, 0, 5), 50);
-}
-
 namespace {
 
 class SourceViewTest : public ::testing::Test
@@ -252,4 +238,37 @@ TEST_F(SourceViewTest, TheMouseSelectsAndTheKeyboardAndTheMenuCopy)
     // New lines start without a selection.
     FView->SetLines({QStringLiteral("other")});
     EXPECT_FALSE(FView->HasSelection());
+}
+
+TEST_F(SourceViewTest, SelectingRightToLeftTextFollowsWhatIsDrawn)
+{
+    // A Hebrew word shows its first letter on the right: dragging over the
+    // left half of it selects the end of the word.
+    const QString word = QString::fromUtf16(u"\u05e9\u05dc\u05d5\u05dd");
+    FView->SetLines({QStringLiteral("abc ") + word + QStringLiteral(" def")});
+    const QFontMetricsF metrics(FView->font());
+    const int left = FView->TextArea().left();
+    const qreal wordStart = metrics.horizontalAdvance(QStringLiteral("abc "));
+    const qreal lastTwo = metrics.horizontalAdvance(word.right(2));
+    QTest::mousePress(FView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + int(wordStart) + 1, 2));
+    QTest::mouseMove(FView->viewport(), QPoint(left + qRound(wordStart + lastTwo), 2));
+    QTest::mouseRelease(FView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + qRound(wordStart + lastTwo), 2));
+    EXPECT_EQ(FView->SelectedText(), word.right(2));
+}
+
+TEST_F(SourceViewTest, TheLineAtTheTopStaysThereWhenTheRowsChange)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("%1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(60, u'x');
+    FView->SetLines(lines);
+    QScrollBar *bar = FView->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const qsizetype top = FView->PositionAt(QPoint(FView->TextArea().left(), 1)).Line;
+    ASSERT_GT(top, 0);
+    for (const int width : {200, 700, 300}) {
+        FView->resize(width, 300);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FView->PositionAt(QPoint(FView->TextArea().left(), 1)).Line, top) << width;
+    }
 }
