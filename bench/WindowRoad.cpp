@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -62,9 +63,21 @@ std::unique_ptr<QApplication> OffscreenApplication()
     return std::make_unique<QApplication>(argc, argv);
 }
 
+// A click of the left button in the middle of a view, as the mouse gives it.
+void ClickInto(QAbstractScrollArea *view)
+{
+    QWidget *viewport = view->viewport();
+    const QPointF local = QRectF(viewport->rect()).center();
+    const QPointF global = viewport->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+}
+
 } // namespace
 
-int RunWindowRoad(const QStringList &files, int target, const QString &outFile)
+int RunWindowRoad(const QStringList &files, int target, const QString &outFile, bool interact)
 {
     const std::unique_ptr<QApplication> application = OffscreenApplication();
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
@@ -114,6 +127,19 @@ int RunWindowRoad(const QStringList &files, int target, const QString &outFile)
         source->verticalScrollBar()->setValue(source->verticalScrollBar()->maximum());
         PaintView(source);
         clock.Report("source_last");
+
+        if (interact) {
+            clock.Start();
+            ClickInto(source);
+            PaintView(source);
+            clock.Report("source_click");
+
+            // A narrower window wraps every line of the Source tab anew.
+            clock.Start();
+            window->resize(window->width() - 120, window->height());
+            PaintView(source);
+            clock.Report("source_resize");
+        }
         tabs->setCurrentIndex(0);
 
         clock.Start();

@@ -1,9 +1,12 @@
 // Writes deterministic statement files of a given size for the benchmark:
 // SGML OFX (one tag per line), XML OFX (the whole document on one line) or
 // QIF (with splits). Output is streamed through a fixed buffer, so a file of
-// a million transactions never sits in memory.
+// a million transactions never sits in memory. The hostile form is one QIF
+// transaction whose account name, payee and memo are each one letter and N
+// combining accents: text no statement should hold, which the window must
+// still show at once.
 //
-//   tarnwick-gen --form sgml|xml|qif --count N --out FILE
+//   tarnwick-gen --form sgml|xml|qif|hostile --count N --out FILE
 
 #include <algorithm>
 #include <cstdint>
@@ -840,9 +843,28 @@ void writeQif(Out &o, long long n)
     qifInvest(o, r, p.invest);
 }
 
+// One letter followed by `marks` combining acute accents (U+0301).
+void accented(Out &o, char letter, long long marks)
+{
+    o << letter;
+    for (long long i = 0; i < marks; ++i)
+        o << "\xCC\x81";
+}
+
+void writeHostileQif(Out &o, long long marks)
+{
+    o << "!Account\nN";
+    accented(o, 'a', marks);
+    o << "\nTBank\n^\n!Type:Bank\nD01/04/2013\nT-3.00\nP";
+    accented(o, 'b', marks);
+    o << "\nM";
+    accented(o, 'c', marks);
+    o << "\n^\n";
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: tarnwick-gen --form sgml|xml|qif --count N --out FILE\n");
+    std::fprintf(stderr, "usage: tarnwick-gen --form sgml|xml|qif|hostile --count N --out FILE\n");
     return 2;
 }
 
@@ -865,7 +887,7 @@ int main(int argc, char **argv)
         else
             return usage();
     }
-    if ((form != "sgml" && form != "xml" && form != "qif") || count < 1 || out.empty())
+    if ((form != "sgml" && form != "xml" && form != "qif" && form != "hostile") || count < 1 || out.empty())
         return usage();
 
     std::FILE *f = std::fopen(out.c_str(), "wb");
@@ -878,6 +900,8 @@ int main(int argc, char **argv)
         Out o(f);
         if (form == "qif")
             writeQif(o, count);
+        else if (form == "hostile")
+            writeHostileQif(o, count);
         else
             writeOfx(o, count, form == "xml");
         o.flush();

@@ -190,3 +190,41 @@ END {
     print "paint_last about the same at 10,000 and 1,000,000 rows."
     print (misses ? misses " target(s) missed." : "All targets met.")
 }' "$results" "$wresults"
+
+# The hostile statement: one QIF transaction whose account name, payee and memo
+# are each one letter and a million combining accents. Through the real window
+# with a click into the Source tab and a change of width; every phase is a
+# screen or a gesture and must take milliseconds.
+hostile="$data/statement-hostile.qif"
+"$gen" --form hostile --count 1000000 --out "$hostile"
+best=""
+for ((r = 0; r < runs; r++)); do
+    if ! "$drv" --window --interact --out "$tmp/out-hostile.qif" "$hostile" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
+        echo "tarnwick-bench --window --interact failed on $hostile:" >&2
+        cat "$tmp/err.txt" >&2
+        exit 1
+    fi
+    record=$(awk '$1 == "phase" { items = items " " $2 "=" $3; total += $3 }
+                  $1 == "peak_rss_kb" { items = items " @peak=" $2 }
+                  END { printf "%.6f%s\n", total, items }' "$tmp/run.txt")
+    if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+        best=$record
+    fi
+done
+
+echo
+echo "Hostile statement (tarnwick-bench --window --interact, $(stat -c %s "$hostile") bytes):"
+echo "$best" | awk '{
+    hdr = ""; line = ""; misses = 0
+    for (i = 2; i <= NF; i++) {
+        split($i, kv, "=")
+        if (kv[1] == "@peak") { peak = kv[2]; continue }
+        hdr = hdr sprintf(" %13s", kv[1]); line = line sprintf(" %13.1f", kv[2] * 1000)
+        if (kv[2] * 1000 >= 100) misses++
+    }
+    print "ms:" hdr sprintf(" %9s", "peak MB")
+    print "   " line sprintf(" %9.1f", peak / 1024)
+    print ""
+    print "Target: every phase under 100 ms."
+    print (misses ? misses " phase(s) at 100 ms or more." : "All phases met.")
+}'

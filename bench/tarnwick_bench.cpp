@@ -2,13 +2,14 @@
 //
 //   tarnwick-bench [--target N] [--date-format PATTERN]
 //                  [--date-order m/d/y|d/m/y|y/m/d] [--out FILE] FILE...
-//   tarnwick-bench --window [--target N] [--out FILE] FILE...
+//   tarnwick-bench --window [--interact] [--target N] [--out FILE] FILE...
 //
 // All FILEs form one selection, loaded in order into one transaction list. The
 // default road is the window's own model without its widgets: the same
 // reading, import, merge, mapping and QIF assembly (straight into the bytes of
 // the ANSI code page, so "assemble" includes the encoding). --window drives
-// the real main window offscreen instead (built with the desktop program).
+// the real main window offscreen instead (built with the desktop program);
+// --interact adds a click into its Source tab and a change of its width.
 
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/Storage.h"
@@ -89,7 +90,7 @@ int usage(const char *why)
     std::fprintf(stderr,
                  "usage: tarnwick-bench [--target N] [--date-format PATTERN]\n"
                  "                      [--date-order m/d/y|d/m/y|y/m/d] [--out FILE] FILE...\n"
-                 "       tarnwick-bench --window [--target N] [--out FILE] FILE...\n");
+                 "       tarnwick-bench --window [--interact] [--target N] [--out FILE] FILE...\n");
     return 2;
 }
 
@@ -103,10 +104,15 @@ int main(int argc, char **argv)
     QString outPath;
     QStringList files;
     bool window = false;
+    bool interact = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--window") {
             window = true;
+            continue;
+        }
+        if (a == "--interact") {
+            interact = true;
             continue;
         }
         auto value = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -138,9 +144,11 @@ int main(int argc, char **argv)
     if (files.isEmpty())
         return usage("no statement file given");
 
+    if (interact && !window)
+        return usage("--interact needs --window");
     if (window) {
 #ifdef TARNWICK_BENCH_WINDOW
-        return RunWindowRoad(files, target, outPath);
+        return RunWindowRoad(files, target, outPath, interact);
 #else
         return usage("--window needs the build with the desktop program");
 #endif
