@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <exception>
 
@@ -83,28 +84,24 @@ QFont SourceFont()
     return font;
 }
 
-// Where a window of the stored geometry shows: on the screen it overlaps most
-// (else the given one), made to fit it and moved into it, so a window saved on
-// a screen that is gone never opens out of sight.
-QRect KeptInSight(QRect wanted, const QScreen *fallback)
+// Window managers frame a window within moments of its mapping; a frame that
+// changes later (a new theme, say) is the user's business.
+constexpr int FrameSettlingTime = 2000; // ms
+
+TScreenAreas ScreenAreasFor(const QScreen *own)
 {
-    QRect area = fallback ? fallback->availableGeometry() : QRect();
-    qint64 bestOverlap = 0;
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect overlap = screen->availableGeometry().intersected(wanted);
-        const qint64 size = qint64(overlap.width()) * overlap.height();
-        if (size > bestOverlap) {
-            bestOverlap = size;
-            area = screen->availableGeometry();
-        }
-    }
-    if (area.isEmpty())
-        return wanted;
-    wanted.setWidth(std::min(wanted.width(), area.width()));
-    wanted.setHeight(std::min(wanted.height(), area.height()));
-    wanted.moveLeft(std::clamp(wanted.left(), area.left(), area.right() + 1 - wanted.width()));
-    wanted.moveTop(std::clamp(wanted.top(), area.top(), area.bottom() + 1 - wanted.height()));
-    return wanted;
+    TScreenAreas screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.Available << screen->availableGeometry();
+    if (own)
+        screens.Own = own->availableGeometry();
+    return screens;
+}
+
+// Empty until the window manager has framed the window.
+QMargins FrameMarginsOf(const QWidget &window)
+{
+    return window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
 }
 
 // A caption shown as written: the origin text may hold "[*]", which a window
@@ -435,20 +432,22 @@ void TfmMain::RestoreGeometry(int left, int top, int width, int height)
     PlaceWindow();
 }
 
-// The window's frame is known only once it is shown, so the place is worked
-// out again then, frame included.
+// The stored place is the frame's outer corner. The frame is known at the
+// earliest once the window is shown, so the place is worked out again then,
+// and once more if the frame turns up only after that.
 void TfmMain::PlaceWindow()
 {
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
-    QRect outer(FPlacement.Client.topLeft(),
-                FPlacement.Client.size().grownBy(frame));
-    if (FPlacement.Centred && screen())
-        outer.moveCenter(screen()->availableGeometry().center());
-    outer = KeptInSight(outer, screen());
-    resize(outer.size().shrunkBy(frame));
-    move(outer.topLeft());
+    const QMargins frame = FrameMarginsOf(*this);
+    const QRect client = FPlacement.Centred && screen()
+                             ? CentredClientArea(FPlacement.Client.size(), frame, screen()->availableGeometry())
+                             : FPlacement.Client.translated(frame.left(), frame.top());
+    MoveClientArea(FittedClientArea(client, frame, ScreenAreasFor(screen())), frame);
+}
+
+void TfmMain::MoveClientArea(const QRect &client, const QMargins &frame)
+{
+    resize(client.size());
+    move(client.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void TfmMain::showEvent(QShowEvent *event)
@@ -459,6 +458,40 @@ void TfmMain::showEvent(QShowEvent *event)
     FPlacement.Pending = false;
     if (!isMaximized())
         PlaceWindow();
+    FPlacement.Settling.Start(FrameMarginsOf(*this));
+    QTimer::singleShot(FrameSettlingTime, this, &TfmMain::FrameSettled);
+}
+
+// The frame turns up with the move and resize that framing brings.
+void TfmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    FrameSeen();
+}
+
+void TfmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FrameSeen();
+}
+
+void TfmMain::FrameSeen()
+{
+    if (!FPlacement.Settling.IsSettling())
+        return;
+    const QMargins frame = FrameMarginsOf(*this);
+    const bool maximized =
+        windowState().testAnyFlags(Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+    if (const std::optional<QRect> client =
+            FPlacement.Settling.FrameSeen(geometry(), frame, maximized, ScreenAreasFor(screen())))
+        MoveClientArea(*client, frame);
+}
+
+// A frame that came without a move or resize is looked at once more.
+void TfmMain::FrameSettled()
+{
+    FrameSeen();
+    FPlacement.Settling.Stop();
 }
 
 void TfmMain::AppIdle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/Desktop.h"
+#include "app/shell/WindowPlacement.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -46,6 +47,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Creation, in its order.
@@ -61,6 +64,9 @@ private:
     void RestoreSettings();
     void RestoreGeometry(int left, int top, int width, int height);
     void PlaceWindow();
+    void MoveClientArea(const QRect &client, const QMargins &frame);
+    void FrameSeen();
+    void FrameSettled();
 
     // Commands and events.
     void AppIdle();
@@ -89,9 +95,10 @@ private:
     QStringList ColumnNames;
     bool FirstTime = false;
     struct TPlacement {
-        QRect Client;         // the stored or designed geometry
-        bool Centred = false; // no stored geometry: centred on the screen
-        bool Pending = false; // placed again once the frame is known
+        QRect Client;            // the stored or designed geometry
+        bool Centred = false;    // no stored geometry: centred on the screen
+        bool Pending = false;    // placed again when it is shown
+        TFrameSettling Settling; // and once more when the frame turns up after that
     };
     TPlacement FPlacement;
 

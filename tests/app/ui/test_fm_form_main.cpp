@@ -240,6 +240,48 @@ TEST_F(MainWindowTest, AStoredWidthOfZeroCentresAndAPlaceOffEveryScreenIsBrought
     }
 }
 
+// A window closed on a larger screen opens with its whole frame on this one,
+// the buttons at the bottom included; one that fits opens and closes as stored.
+TEST_F(MainWindowTest, AStoredGeometryOpensWithItsWholeFrameOnTheScreen)
+{
+    struct Case {
+        QRect stored; // left and top of the frame, width and height of the client area
+        bool kept;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 2400, 1300), false},
+        {QRect(100, 50, 600, 400), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.width());
+        StoreSettings({{QStringLiteral("formleft"), QString::number(c.stored.x())},
+                       {QStringLiteral("formtop"), QString::number(c.stored.y())},
+                       {QStringLiteral("formwidth"), QString::number(c.stored.width())},
+                       {QStringLiteral("formheight"), QString::number(c.stored.height())}});
+        TfmMain &window = StartWindow();
+        QCoreApplication::processEvents();
+
+        const QRect area = window.screen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        for (const char *name : {"btSave", "btChangeAmountSign"}) {
+            const auto *button = Find<QPushButton>(QString::fromLatin1(name));
+            EXPECT_TRUE(button->isVisible()) << name;
+            EXPECT_TRUE(area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << name;
+        }
+
+        window.close();
+        const QRect closed(Storage().ReadInteger(QStringLiteral("formleft"), -1),
+                           Storage().ReadInteger(QStringLiteral("formtop"), -1),
+                           Storage().ReadInteger(QStringLiteral("formwidth"), -1),
+                           Storage().ReadInteger(QStringLiteral("formheight"), -1));
+        EXPECT_EQ(closed == c.stored, c.kept);
+        EXPECT_EQ(closed, QRect(frame.topLeft(), window.size()));
+        FWindow.reset();
+    }
+}
+
 TEST_F(MainWindowTest, TheCaptionCarriesTheOriginText)
 {
     struct Case {
