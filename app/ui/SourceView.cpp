@@ -6,19 +6,154 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTabBar>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int TextMargin = 4;
 constexpr int Units = 64; // widths are kept in 1/64 of a pixel
+
+// A double click looks this far to each side for the ends of a word, so a
+// line of any length costs the same; a longer word is cut there.
+constexpr qsizetype WordReach = 2048;
+// Autoscroll ticks, in ms: slowest just past the edge, fastest far out.
+constexpr int SlowestScrollTick = 100;
+constexpr int FastestScrollTick = 5;
+
+using TPosition = TSourceView::TPosition;
+
+// The pause between autoscroll ticks with the mouse `beyond` pixels past the edge.
+int ScrollTick(int beyond)
+{
+    const int distance = std::min(beyond, 1000); // small enough to square
+    return std::clamp(5000 / (distance * distance), FastestScrollTick, SlowestScrollTick);
+}
+
+// The text from one place to another, lines joined by line feeds.
+QString TextBetween(const QStringList &lines, TPosition from, TPosition to)
+{
+    if (from >= to)
+        return QString();
+    qsizetype size = 0;
+    for (qsizetype line = from.Line; line <= to.Line; ++line)
+        size += lines[line].size() + 1;
+    QString text;
+    text.reserve(size);
+    for (qsizetype line = from.Line; line <= to.Line; ++line) {
+        const QStringView whole = lines[line];
+        const qsizetype first = line == from.Line ? from.Offset : 0;
+        const qsizetype last = line == to.Line ? to.Offset : whole.size();
+        text += whole.sliced(first, last - first);
+        if (line < to.Line)
+            text += u'\n';
+    }
+    return text;
+}
+
+// A selection offered to other programs. It keeps the lines (shared, not
+// copied) and builds the text only when a program asks for it, so making
+// the offer costs nothing however much is selected.
+class TSelectionData : public QMimeData
+{
+public:
+    TSelectionData(const QStringList &lines, TPosition from, TPosition to)
+        : FLines(lines), FFrom(from), FTo(to)
+    {
+    }
+
+    QStringList formats() const override { return {PlainText()}; }
+    bool hasFormat(const QString &mimeType) const override { return mimeType == PlainText(); }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType) const override
+    {
+        if (mimeType != PlainText())
+            return QVariant();
+        return TextBetween(FLines, FFrom, FTo);
+    }
+
+private:
+    static QString PlainText() { return QStringLiteral("text/plain"); }
+
+    const QStringList FLines;
+    const TPosition FFrom;
+    const TPosition FTo;
+};
+
+TSourceView::TSelectionOffer &SelectionOfferHook()
+{
+    static TSourceView::TSelectionOffer hook;
+    return hook;
+}
+
+// A stretch of a line that a double click selects: a word as the boundary
+// finder sees one, or a run of blanks, or of other characters, between words.
+struct TRun {
+    enum TKind { Word, Blank, Other };
+    qsizetype From = 0;
+    qsizetype To = 0;
+    TKind Kind = Other;
+};
+
+std::vector<TRun> RunsOf(QStringView text)
+{
+    std::vector<TRun> runs;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    const auto startsWord = [&finder] { return finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem); };
+    bool word = startsWord();
+    for (qsizetype from = 0, to; (to = finder.toNextBoundary()) > from; from = to, word = startsWord()) {
+        const TRun::TKind kind = word ? TRun::Word : text[from].isSpace() ? TRun::Blank : TRun::Other;
+        if (kind != TRun::Word && !runs.empty() && runs.back().Kind == kind && runs.back().To == from)
+            runs.back().To = to;
+        else
+            runs.push_back({from, to, kind});
+    }
+    return runs;
+}
+
+// The run at a place between characters: the one it falls in, or at the
+// border of two the one after it, unless a word ends there and no word starts.
+TRun RunAt(const std::vector<TRun> &runs, qsizetype at)
+{
+    const auto after = std::find_if(runs.begin(), runs.end(), [at](const TRun &run) { return run.To > at; });
+    if (after == runs.end())
+        return runs.back();
+    if (after->From < at || after == runs.begin())
+        return *after;
+    const auto before = std::prev(after);
+    return after->Kind != TRun::Word && before->Kind == TRun::Word ? *before : *after;
+}
+
+// Where the run at `at` in `line` begins and ends, looked for within
+// WordReach of `at` and never splitting a surrogate pair.
+std::pair<qsizetype, qsizetype> RunAround(QStringView line, qsizetype at)
+{
+    qsizetype first = std::max<qsizetype>(0, at - WordReach);
+    qsizetype last = std::min(line.size(), at + WordReach);
+    if (first > 0 && line[first].isLowSurrogate())
+        --first;
+    if (last < line.size() && line[last].isLowSurrogate())
+        ++last;
+    const std::vector<TRun> runs = RunsOf(line.sliced(first, last - first));
+    if (runs.empty())
+        return {at, at};
+    const TRun run = RunAt(runs, at - first);
+    return {first + run.From, first + run.To};
+}
 
 } // namespace
 
@@ -35,6 +170,7 @@ TSourceView::TSourceView(QWidget *parent)
 
 void TSourceView::SetLines(const QStringList &lines)
 {
+    ForgetLines();
     FLayout.Clear();
     FLines = lines;
     FLaidOut = false;
@@ -109,6 +245,10 @@ void TSourceView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
     UpdateRows();
+    // Picked as the current tab in the window the user works in: the keys are
+    // meant for the text from then on, unless they are moving along the tabs.
+    if (!event->spontaneous() && isActiveWindow() && !qobject_cast<QTabBar *>(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TSourceView::changeEvent(QEvent *event)
@@ -124,7 +264,7 @@ QStringList TSourceView::RowTexts(qsizetype line)
 {
     EnsureLayout();
     QStringList rows;
-    const QStringView text = FLines[line];
+    const QStringView text = FLines.at(line);
     for (qint64 k = 0; k < FLayout.RowsOf(line); ++k) {
         const qsizetype start = FLayout.RowStart(line, k);
         rows << text.sliced(start, FLayout.RowEnd(line, start) - start).toString();
@@ -152,7 +292,7 @@ void TSourceView::paintEvent(QPaintEvent *event)
     qsizetype line = FLayout.LineOfRow(row);
     qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
     for (int top = 0; top < viewport()->height() && line < FLines.size(); top += lineHeight) {
-        const QStringView whole = FLines[line];
+        const QStringView whole = FLines.at(line);
         const qsizetype end = FLayout.RowEnd(line, start);
         const std::unique_ptr<QTextLayout> text = RowLayout(whole.sliced(start, end - start));
 
@@ -224,7 +364,7 @@ TSourceView::TPosition TSourceView::PositionAt(const QPoint &point)
     const qsizetype line = FLayout.LineOfRow(row);
     const qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
     const qsizetype end = FLayout.RowEnd(line, start);
-    const std::unique_ptr<QTextLayout> text = RowLayout(FLines[line].sliced(start, end - start));
+    const std::unique_ptr<QTextLayout> text = RowLayout(FLines.at(line).sliced(start, end - start));
     const int inRow = text->lineAt(0).xToCursor(point.x() - TextArea().left(), QTextLine::CursorBetweenCharacters);
     return {line, start + std::clamp<qsizetype>(inRow, 0, end - start)};
 }
@@ -235,7 +375,7 @@ void TSourceView::Select(TPosition anchor, TPosition cursor)
         if (FLines.isEmpty())
             return TPosition();
         p.Line = std::clamp<qsizetype>(p.Line, 0, FLines.size() - 1);
-        p.Offset = std::clamp<qsizetype>(p.Offset, 0, FLines[p.Line].size());
+        p.Offset = std::clamp<qsizetype>(p.Offset, 0, FLines.at(p.Line).size());
         return p;
     };
     FAnchor = valid(anchor);
@@ -246,6 +386,7 @@ void TSourceView::Select(TPosition anchor, TPosition cursor)
 void TSourceView::SelectAll()
 {
     Select(TPosition(), EndOfText());
+    OfferSelection();
 }
 
 void TSourceView::SelectionChanged()
@@ -255,24 +396,7 @@ void TSourceView::SelectionChanged()
 
 QString TSourceView::SelectedText() const
 {
-    const TPosition from = std::min(FAnchor, FCursor);
-    const TPosition to = std::max(FAnchor, FCursor);
-    if (from == to)
-        return QString();
-    qsizetype size = 0;
-    for (qsizetype line = from.Line; line <= to.Line; ++line)
-        size += FLines[line].size() + 1;
-    QString text;
-    text.reserve(size);
-    for (qsizetype line = from.Line; line <= to.Line; ++line) {
-        const QStringView whole = FLines[line];
-        const qsizetype first = line == from.Line ? from.Offset : 0;
-        const qsizetype last = line == to.Line ? to.Offset : whole.size();
-        text += whole.sliced(first, last - first);
-        if (line < to.Line)
-            text += u'\n';
-    }
-    return text;
+    return TextBetween(FLines, std::min(FAnchor, FCursor), std::max(FAnchor, FCursor));
 }
 
 void TSourceView::Copy() const
@@ -300,6 +424,80 @@ void TSourceView::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
+void TSourceView::SelectWordAt(TPosition at)
+{
+    const auto [from, to] = RunAround(FLines.at(at.Line), at.Offset);
+    Select({at.Line, from}, {at.Line, to});
+}
+
+void TSourceView::SelectLine(qsizetype line)
+{
+    Select({line, 0}, {line, FLines.at(line).size()});
+}
+
+// ---------------------------------------------------------------------------
+// The desktop's own selection
+
+void TSourceView::SetSelectionOffer(TSelectionOffer offer)
+{
+    SelectionOfferHook() = std::move(offer);
+}
+
+void TSourceView::OfferSelection()
+{
+    if (!HasSelection())
+        return;
+    const TSelectionOffer &hook = SelectionOfferHook();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!hook && !clipboard->supportsSelection())
+        return;
+    // The offer shares the lines; the view reads them only through at(), as
+    // any other access would copy every line while they are shared.
+    auto *offer = new TSelectionData(FLines, std::min(FAnchor, FCursor), std::max(FAnchor, FCursor));
+    FOffer = offer;
+    if (hook)
+        hook(offer);
+    else
+        clipboard->setMimeData(offer, QClipboard::Selection);
+}
+
+void TSourceView::WithdrawSelectionOffer()
+{
+    // Gone already when another selection took its place.
+    if (!FOffer)
+        return;
+    if (const TSelectionOffer &hook = SelectionOfferHook())
+        hook(nullptr);
+    else if (QClipboard *clipboard = QGuiApplication::clipboard(); clipboard->mimeData(QClipboard::Selection) == FOffer)
+        clipboard->clear(QClipboard::Selection);
+    FOffer.clear();
+}
+
+void TSourceView::ForgetLines()
+{
+    EndDrag();
+    FDoubleClicked = false;
+    WithdrawSelectionOffer();
+}
+
+// ---------------------------------------------------------------------------
+// Keys and the mouse
+
+// There is no caret: Home and End go to the first and the last line as
+// Ctrl+Home and Ctrl+End do.
+bool TSourceView::ScrollByKey(const QKeyEvent *event)
+{
+    QAbstractSlider::SliderAction action;
+    if (event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::MoveToStartOfLine))
+        action = QAbstractSlider::SliderToMinimum;
+    else if (event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::MoveToEndOfLine))
+        action = QAbstractSlider::SliderToMaximum;
+    else
+        return false;
+    verticalScrollBar()->triggerAction(action);
+    return true;
+}
+
 void TSourceView::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::Copy) {
@@ -312,8 +510,20 @@ void TSourceView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    // Scrolling keys are the scroll area's; Return goes on to the window.
+    if (ScrollByKey(event)) {
+        event->accept();
+        return;
+    }
+    // The arrows and the page keys are the scroll area's; Return goes on to the window.
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+// A press soon after a double click and close to it: the third of three.
+bool TSourceView::IsTripleClick(const QMouseEvent *event) const
+{
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    return FDoubleClicked && event->timestamp() - FDoubleClickTime < quint64(hints->mouseDoubleClickInterval())
+           && (event->position().toPoint() - FDoubleClickPoint).manhattanLength() <= hints->mouseDoubleClickDistance();
 }
 
 void TSourceView::mousePressEvent(QMouseEvent *event)
@@ -323,6 +533,14 @@ void TSourceView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const TPosition at = PositionAt(event->position().toPoint());
+    if (IsTripleClick(event)) {
+        FDoubleClicked = false;
+        if (!FLines.isEmpty())
+            SelectLine(at.Line);
+        OfferSelection();
+        return;
+    }
+    FDoubleClicked = false;
     if (event->modifiers() & Qt::ShiftModifier)
         FCursor = at;
     else
@@ -331,21 +549,39 @@ void TSourceView::mousePressEvent(QMouseEvent *event)
     SelectionChanged();
 }
 
+void TSourceView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    EndDrag();
+    FDoubleClicked = true;
+    FDoubleClickPoint = event->position().toPoint();
+    FDoubleClickTime = event->timestamp();
+    if (FLines.isEmpty())
+        return;
+    SelectWordAt(PositionAt(FDoubleClickPoint));
+    OfferSelection();
+}
+
 void TSourceView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!FSelecting || !(event->buttons() & Qt::LeftButton)) {
+        // The button went up where the view did not see it.
+        EndDrag();
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
     }
-    // Dragging past the top or the bottom scrolls on, a row at a time.
-    QPoint at = event->position().toPoint();
-    if (at.y() < 0)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (at.y() >= viewport()->height())
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    at.setY(std::clamp(at.y(), 0, std::max(0, viewport()->height() - 1)));
-    FCursor = PositionAt(at);
-    SelectionChanged();
+    FDragPoint = event->position().toPoint();
+    const bool outside = FDragPoint.y() < 0 || FDragPoint.y() >= viewport()->height();
+    if (outside && !FAutoScroll.isActive()) {
+        AutoScroll();
+        return;
+    }
+    if (!outside)
+        FAutoScroll.stop();
+    ExtendSelectionTo(FDragPoint);
 }
 
 void TSourceView::mouseReleaseEvent(QMouseEvent *event)
@@ -354,5 +590,40 @@ void TSourceView::mouseReleaseEvent(QMouseEvent *event)
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
+    EndDrag();
+    OfferSelection();
+}
+
+void TSourceView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == FAutoScroll.timerId())
+        AutoScroll();
+    else
+        QAbstractScrollArea::timerEvent(event);
+}
+
+void TSourceView::ExtendSelectionTo(QPoint point)
+{
+    point.setY(std::clamp(point.y(), 0, std::max(0, viewport()->height() - 1)));
+    FCursor = PositionAt(point);
+    SelectionChanged();
+}
+
+void TSourceView::AutoScroll()
+{
+    const int beyond = FDragPoint.y() < 0 ? -FDragPoint.y() : FDragPoint.y() - (viewport()->height() - 1);
+    if (!FSelecting || beyond <= 0) {
+        FAutoScroll.stop();
+        return;
+    }
+    verticalScrollBar()->triggerAction(FDragPoint.y() < 0 ? QAbstractSlider::SliderSingleStepSub
+                                                          : QAbstractSlider::SliderSingleStepAdd);
+    ExtendSelectionTo(FDragPoint);
+    FAutoScroll.start(ScrollTick(beyond), this);
+}
+
+void TSourceView::EndDrag()
+{
     FSelecting = false;
+    FAutoScroll.stop();
 }

@@ -3,18 +3,24 @@
 #include "app/ui/SourceLayout.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
+class QMimeData;
 class QTextLayout;
 
 // The raw lines of a statement, read-only, in a fixed-pitch font and wrapped
 // at the view's width by the drawn width of the text. Only the rows on screen
 // are drawn, so a file of millions of lines shows at once (a text document
 // would build a block per line first). Text can be selected with the mouse
-// (Shift extends it) or whole, and copied with the keyboard or the context menu.
+// (Shift extends it; a double click takes a word, a triple click a line) or
+// whole, and copied with the keyboard or the context menu; a selection made
+// with the mouse or whole is offered as the desktop's own selection too.
 class TSourceView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -48,6 +54,13 @@ public:
     // The context menu, owned by the caller.
     QMenu *CreateContextMenu();
 
+    // Receives the selection the view offers to other programs, in place of
+    // the desktop's own selection (X11 primary), which offscreen lacks: each
+    // offer to own, and nullptr when the offer is withdrawn. Unset, the offers
+    // go to the application's clipboard where it has such a selection.
+    using TSelectionOffer = std::function<void(QMimeData *offer)>;
+    static void SetSelectionOffer(TSelectionOffer offer);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -58,6 +71,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     int LineHeight() const;
@@ -82,4 +97,26 @@ private:
     TPosition FCursor;
     bool FSelecting = false;
     qsizetype FTopLine = -1; // the line to keep at the top after a new layout
+
+    // Keys, clicks, dragging and the selection offered to other programs.
+    bool ScrollByKey(const QKeyEvent *event);
+    void SelectWordAt(TPosition at);
+    void SelectLine(qsizetype line);
+    bool IsTripleClick(const QMouseEvent *event) const;
+    void ExtendSelectionTo(QPoint point);
+    // Scrolls a row towards the mouse while it is held past the top or the
+    // bottom, again and again, sooner the farther out it is.
+    void AutoScroll();
+    void EndDrag();
+    void OfferSelection();
+    void WithdrawSelectionOffer();
+    // Lets go of everything that refers to the lines about to be replaced.
+    void ForgetLines();
+
+    QPoint FDragPoint;
+    QBasicTimer FAutoScroll;
+    bool FDoubleClicked = false; // waiting for a third click
+    QPoint FDoubleClickPoint;
+    quint64 FDoubleClickTime = 0;
+    QPointer<QMimeData> FOffer; // ours while the receiver keeps it
 };
