@@ -1,5 +1,6 @@
 #include "app/shell/MainWindowModel.h"
 
+#include "app/shell/DisplayText.h"
 #include "app/shell/FilePaths.h"
 #include "app/shell/Storage.h"
 #include "core/recognition/DateHelper.h"
@@ -446,6 +447,12 @@ std::optional<TMainWindowModel::TMappingRow> TMainWindowModel::AddAccountMapping
         A->SetTargetAccountName(row.NameText);
     } else {
         row.NameText = A->AccountName();
+        // The name box holds no more than the QIF writer writes of a payee or
+        // memo; a longer name is cut here, so the QIF holds what the box shows.
+        if (row.NameText.size() > QIFAccountNameLimit) {
+            row.NameText = LeadingUnits(row.NameText, QIFAccountNameLimit);
+            A->SetTargetAccountName(rtl::Trim(row.NameText));
+        }
     }
 
     emit mappingRowAdded(row.Index, row.Label, row.NameText, row.TypeText);

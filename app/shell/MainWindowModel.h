@@ -47,6 +47,10 @@ public:
         QString FixedPattern;      // the target's pattern, shown as a label otherwise
     };
 
+    // The most UTF-16 units a mapping row's name box holds: what the QIF
+    // writer writes of a payee or memo.
+    static constexpr qsizetype QIFAccountNameLimit = 255;
+
     explicit TMainWindowModel(QObject *parent = nullptr);
     ~TMainWindowModel() override;
 
@@ -96,7 +100,9 @@ public:
     void UpdateAccountMapping(int pieceCount);
 
     // --- account mapping
-    // Builds the row of `A`; nullopt when it has one already.
+    // Builds the row of `A`; nullopt when it has one already. A name longer
+    // than QIFAccountNameLimit is shown cut, and the cut, trimmed, becomes the
+    // account's target name.
     std::optional<TMappingRow> AddAccountMapping(TParsedAccount *A);
     // The name box of row `row` holds `text`: the account takes it at once.
     void MappingNameEdited(int row, const QString &text);

@@ -1,5 +1,6 @@
 #include "app/shell/TransactionTableModel.h"
 
+#include "app/shell/DisplayText.h"
 #include "app/shell/MainWindowModel.h"
 
 TTransactionTableModel::TTransactionTableModel(const TMainWindowModel *window, std::vector<TGridColumnSpec> columns,
@@ -51,8 +52,9 @@ QVariant TTransactionTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         // Rows beyond the list cannot be asked for while the count follows it;
-        // the transaction lookup answers nullptr for them anyway.
-        return GetTransactionValue(index.column(), FWindow->Transaction(index.row()));
+        // the transaction lookup answers nullptr for them anyway. A cell shows
+        // the head of a long text only, so a paint never lays out all of it.
+        return BoundedDisplayText(GetTransactionValue(index.column(), FWindow->Transaction(index.row())));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (FColumns[size_t(index.column())].RightAlign ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter));

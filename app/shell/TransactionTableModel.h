@@ -10,7 +10,8 @@ class TMainWindowModel;
 
 // The grid's rows over the window's transaction list. Every cell is worked out
 // when it is asked for and nothing is kept, so a million rows cost what the
-// visible ones cost. The row count follows the window's rowCountChanged.
+// visible ones cost. A cell shows the head of a long text only (DisplayText).
+// The row count follows the window's rowCountChanged.
 class TTransactionTableModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -1,5 +1,9 @@
 #include "app/ui/AccountMappingPanel.h"
 
+#include "app/shell/DisplayText.h"
+#include "app/shell/MainWindowModel.h"
+#include "app/ui/ElidedLabel.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,12 +69,16 @@ void TAccountMappingPanel::AddRow(int row, const QString &label, const QString &
     rowLayout->setContentsMargins(6, 2, 2, 2);
     rowLayout->setSpacing(0);
 
-    auto *rowLabel = new QLabel(label, widgets.Container);
-    // The label comes from the statement file: plain text, never markup.
-    rowLabel->setTextFormat(Qt::PlainText);
+    // The label comes from the statement file: plain text, never markup, of
+    // any length. Its head, elided to the panel's width, keeps the row inside
+    // the panel, which scrolls vertically only.
+    auto *rowLabel = new TElidedLabel(BoundedDisplayText(label), widgets.Container);
     rowLabel->setObjectName(QStringLiteral("laQIFAccountMapping") + QString::number(row));
     rowLabel->setContentsMargins(0, 0, 4, 0);
-    widgets.NameBox = new QLineEdit(nameText, widgets.Container);
+    widgets.NameBox = new QLineEdit(widgets.Container);
+    // Limited before the text arrives, so no longer name is ever laid out.
+    widgets.NameBox->setMaxLength(int(TMainWindowModel::QIFAccountNameLimit));
+    widgets.NameBox->setText(nameText);
     widgets.NameBox->setObjectName(QStringLiteral("edQIFAccountMapping") + QString::number(row));
     widgets.NameBox->setProperty("tag", row);
     widgets.TypeBox = new QComboBox(widgets.Container);

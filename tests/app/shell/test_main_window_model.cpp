@@ -519,6 +519,60 @@ TEST_F(Mapping, RowsTakeTypeAndNameFromTheCodeAndTheStoredKeys)
     }
 }
 
+TEST_F(Mapping, ANameLongerThanTheBoxHoldsIsCutAndBecomesTheTargetName)
+{
+    const QString x255(255, u'x');
+    const QString emoji = QString::fromUtf8("\U0001F600"); // one surrogate pair
+    struct Case {
+        const char *what;
+        QString name;       // the account's own name
+        QString storedName; // the row's stored name
+        QString expectedName;
+        QString expectedTarget;
+    };
+    const Case cases[] = {
+        {"at the limit", x255, QString(), x255, QString()},
+        {"longer", QString(300, u'y'), QString(), QString(255, u'y'), QString(255, u'y')},
+        {"a pair across the cut", QString(254, u'z') + emoji + u'z', QString(), QString(254, u'z'), QString(254, u'z')},
+        {"blanks at the cut", QString(250, u'w') + QString(10, u' ') + u'w', QString(),
+         QString(250, u'w') + QString(5, u' '), QString(250, u'w')},
+        {"a stored name", QString(), QString(300, u'v'), QString(255, u'v'), QString(255, u'v')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Storage().WriteString(QStringLiteral("DefaultAccountName0"), c.storedName);
+        TMainWindowModel window;
+        TWindowRecorder seen(window);
+        TParsedAccount *A = Account(AccountTypeCode::Bank, c.name);
+        const auto built = window.AddAccountMapping(A);
+        ASSERT_TRUE(built.has_value());
+        EXPECT_EQ(built->NameText, c.expectedName);
+        EXPECT_EQ(A->TargetAccountName(), c.expectedTarget);
+        ASSERT_EQ(seen.Rows.size(), 1u);
+        EXPECT_EQ(seen.Rows.front().NameText, c.expectedName);
+    }
+}
+
+TEST_F(Mapping, TheQIFNamesALongAccountAsItsBoxShowsIt)
+{
+    const int target = 1; // a target with account blocks
+    for (const qsizetype length : {qsizetype(255), qsizetype(300)}) {
+        SCOPED_TRACE(length);
+        const QByteArray name(length, 'n');
+        const QString statement = Path(QStringLiteral("long.qif"));
+        PutFile(statement, "!Account\nN" + name + "\nTBank\n^\n!Type:Bank\nD01/04/2013\nT-3.00\nPShop\n^\n");
+        TMainWindowModel window;
+        FDesktop.QueueOpenChoice({statement});
+        ASSERT_TRUE(window.Browse());
+        const QString out = Path(QStringLiteral("long.QIF"));
+        FDesktop.QueueSaveChoice(out);
+        ASSERT_TRUE(window.Convert(statement, target, QStringLiteral("MM/DD/YYYY")));
+        const QByteArray written = FileBytes(out);
+        EXPECT_TRUE(written.contains("\nN" + name.left(255) + "\n")) << written.left(400).toStdString();
+        EXPECT_FALSE(written.contains(QByteArray(256, 'n')));
+    }
+}
+
 TEST_F(Mapping, EditsReachTheAccountAtOnceAndTheStoreWhenEditingEnds)
 {
     TMainWindowModel window;

@@ -1,3 +1,4 @@
+#include "app/shell/DisplayText.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/TransactionGrid.h"
 #include "app/shell/TransactionTableModel.h"
@@ -258,6 +259,54 @@ TEST_F(TransactionGrid, TableModelAsksEveryCellOnDemand)
 
     window.ClearListView();
     EXPECT_EQ(grid.rowCount(), 0);
+}
+
+TEST(DisplayText, ALongTextIsCutToItsHeadWithAnEllipsis)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600"); // one surrogate pair
+    const QString x255(255, u'x');
+    struct Case {
+        const char *what;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"short", QStringLiteral("Corner Shop"), QStringLiteral("Corner Shop")},
+        {"at the limit", QString(256, u'x'), QString(256, u'x')},
+        {"one over", QString(257, u'x'), QString(256, u'x') + u'\u2026'},
+        {"a pair across the cut", x255 + emoji + u'y', x255 + u'\u2026'},
+        {"a pair ending at the cut", QString(254, u'x') + emoji + u'y', QString(254, u'x') + emoji + u'\u2026'},
+        {"accents on one letter", u'a' + QString(1000000, QChar(0x301)), u'a' + QString(255, QChar(0x301)) + u'\u2026'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(BoundedDisplayText(c.text), c.shown);
+    }
+}
+
+TEST_F(TransactionGrid, TheTableModelShowsTheHeadOfALongTextAndTheTransactionKeepsItWhole)
+{
+    TMainWindowModel window;
+    TTransactionTableModel grid(&window, PopulateGridColumns(ColumnNames));
+    const QString accents(1000000, QChar(0x301));
+    TParsedTransaction *T = Add(window, 0, 3);
+    T->SetPayee(u'b' + accents);
+    T->SetMemo(u'c' + accents);
+    emit window.rowCountChanged(window.TransactionCount());
+
+    const QString head(255, QChar(0x301));
+    struct Case {
+        int column;
+        QString whole;
+        QString shown;
+    };
+    for (const Case &c : {Case{Name, u'b' + accents, u'b' + head + u'\u2026'},
+                          Case{Memo, u'c' + accents, u'c' + head + u'\u2026'}}) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(grid.data(grid.index(0, c.column)).toString(), c.shown);
+        EXPECT_EQ(GetTransactionValue(c.column, T), c.whole);
+    }
 }
 
 } // namespace

@@ -403,6 +403,69 @@ TEST_F(MainWindowTest, AnAccountLabelFromTheFileIsShownAsWrittenNeverAsMarkup)
         EXPECT_EQ(any->textFormat(), Qt::PlainText) << qPrintable(any->objectName() + u' ' + any->text());
 }
 
+TEST_F(MainWindowTest, ALongAccountLabelIsElidedSoItsRowFitsThePanel)
+{
+    const QString longLabel = QStringLiteral("<b>My very long account name at the First National Bank of Somewhere Far "
+                                             "Away, checking 1234567890</b>");
+    const QString statement = FTemp.filePath(QStringLiteral("long_label.qif"));
+    QFile file(statement);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!Account\nN" + longLabel.toUtf8() + "\nTBank\n^\n!Type:Bank\nD01/04/2013\nT-3.00\nPShop\n^\n");
+    file.close();
+    FDesktop.QueueOpenChoice({statement});
+    StartWindow();
+    ASSERT_EQ(GridRows(), 1);
+
+    auto *area = Find<QScrollArea>(QStringLiteral("ScrollboxMap"));
+    auto *label = Find<QLabel>(QStringLiteral("laQIFAccountMapping0"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), longLabel);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_LT(label->width(), label->fontMetrics().horizontalAdvance(longLabel)) << "the label is to be elided";
+    EXPECT_EQ(label->toolTip(), Qt::convertFromPlainText(longLabel));
+    const QString tip = label->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;")) && !tip.contains(QStringLiteral("<b>"))) << qPrintable(tip);
+
+    const QRect visible = area->viewport()->rect();
+    for (const QWidget *widget : {static_cast<QWidget *>(label), Find<QWidget>(QStringLiteral("edQIFAccountMapping0")),
+                                  Find<QWidget>(QStringLiteral("cbQIFAccountTypeMapping0"))}) {
+        const QRect placed(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+        EXPECT_LE(placed.right(), visible.right()) << qPrintable(widget->objectName());
+    }
+    const QWidget *heading = Find<QWidget>(QStringLiteral("AccountMappingLabel"));
+    const QRect headingPlaced(heading->mapTo(area->viewport(), QPoint(0, 0)), heading->size());
+    EXPECT_TRUE(visible.contains(headingPlaced)) << "heading at " << headingPlaced.x() << ", " << headingPlaced.y();
+}
+
+TEST_F(MainWindowTest, AFileOfEndlessAccentsShowsTheHeadOfEachTextOnly)
+{
+    const QString accents(1000000, QChar(0x301));
+    const QString statement = FTemp.filePath(QStringLiteral("accents.qif"));
+    QFile file(statement);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("!Account\nNa%1\nTBank\n^\n!Type:Bank\nD01/04/2013\nT-3.00\nPb%1\nMc%1\n^\n")
+                   .arg(accents)
+                   .toUtf8());
+    file.close();
+    FDesktop.QueueOpenChoice({statement});
+    StartWindow();
+    ASSERT_EQ(GridRows(), 1);
+    ASSERT_EQ(FWindow->Model().Transaction(0)->Payee(), u'b' + accents);
+
+    auto *grid = Find<QTableView>(QStringLiteral("grTransactions"));
+    EXPECT_FALSE(grid->viewport()->grab().isNull());
+    const QString head(255, QChar(0x301));
+    EXPECT_EQ(GridCell(0, 5), u'b' + head + u'\u2026');
+    EXPECT_EQ(GridCell(0, 7), u'c' + head + u'\u2026');
+    auto *label = Find<QLabel>(QStringLiteral("laQIFAccountMapping0"));
+    EXPECT_EQ(label->text(), u'a' + head + u'\u2026');
+    auto *nameBox = Find<QLineEdit>(QStringLiteral("edQIFAccountMapping0"));
+    EXPECT_EQ(nameBox->maxLength(), 255);
+    EXPECT_EQ(nameBox->text(), u'a' + QString(254, QChar(0x301)));
+    EXPECT_FALSE(Find<QWidget>(QStringLiteral("ScrollboxMap"))->grab().isNull());
+}
+
 TEST_F(MainWindowTest, ThreeFilesOfOneSelectionFillOneList)
 {
     const QStringList files{ShellFixture(QStringLiteral("one_statement.ofx")), ShellFixture(QStringLiteral("card.qif")),
