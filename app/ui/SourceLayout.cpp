@@ -3,6 +3,9 @@
 #include "platform/Parallel.h"
 
 #include <QFontMetricsF>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -10,55 +13,134 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
 
-constexpr char32_t ZeroWidthJoiner = 0x200D;
-// No character below this combines with the one before it.
+constexpr int UnitsPerPixel = 64;
+// Two characters below this are never one cluster (but for CR and LF, and a
+// line holds no LF).
 constexpr char16_t FirstCombining = 0x0300;
 
-bool IsControl(char16_t c)
+char16_t DrawnUnit(char16_t c)
 {
-    return c < 0x20 || c == 0x7F;
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        return u' ';
+    switch (c) {
+    case 0x2028: // line and paragraph separators end a line of the text engine
+    case 0x2029:
+    case 0xFFFC: // an object mark takes a negative width and draws nothing
+        return u' ';
+    case 0x00AD: // a soft hyphen shows as a hyphen at the end of a line
+        return 0xFEFF;
+    default:
+        return c;
+    }
 }
 
-bool Combines(char32_t c)
+// True when the cluster at `at` is its unit alone, known without a finder.
+bool IsLoneUnit(QStringView text, qsizetype at)
 {
-    if (c == ZeroWidthJoiner)
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
+    return text[at].unicode() < FirstCombining && (at + 1 == text.size() || text[at + 1].unicode() < FirstCombining);
+}
+
+bool InsideSurrogatePair(QStringView text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
+}
+
+// A character the primary font holds, of a script whose letters neither join
+// nor change their order, is drawn in a row as it is on its own.
+bool DrawnAsAlone(const QRawFont &primary, char32_t c)
+{
+    switch (QChar::script(c)) {
+    case QChar::Script_Common:
+    case QChar::Script_Inherited:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return primary.supportsCharacter(c);
     default:
         return false;
     }
 }
 
-// The code point at `i` and where the next one starts.
-char32_t CodePointAt(QStringView text, qsizetype i, qsizetype &next)
+int InUnits(qreal pixels)
 {
-    const char16_t c = text[i].unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-        next = i + 2;
-        return QChar::surrogateToUcs4(c, text[i + 1].unicode());
-    }
-    next = i + 1;
-    return c;
+    return int(std::lround(pixels * UnitsPerPixel));
 }
 
-// The width of the cluster at `i`, and where the next one starts.
-int Advance(const TTextWidths &widths, QStringView text, qsizetype i, qsizetype &next)
+// Walks the clusters of a text from a place where one starts. Grapheme
+// boundaries come from a finder over a window of the text, built only where
+// a character and the next one are not both below U+0300 (nothing joins
+// there); a boundary is trusted when the window holds the code point after
+// it. A cluster cut at MaxCluster units opens a new window at the cut, so
+// that the next one is judged from there. The windows grow while the text
+// needs them, so each unit is looked at about twice.
+class TClusterWalk
 {
-    const char16_t c = text[i].unicode();
-    if (c < 0x80 && (i + 1 == text.size() || text[i + 1].unicode() < FirstCombining)) {
-        next = i + 1;
-        return widths.Ascii(c);
+public:
+    explicit TClusterWalk(QStringView text)
+        : FText(text)
+    {
     }
-    next = ClusterEnd(text, i);
-    return widths.Cluster(text.sliced(i, next - i));
+    TClusterWalk(const TClusterWalk &) = delete;
+    TClusterWalk &operator=(const TClusterWalk &) = delete;
+
+    // Where the cluster at `at` ends; `at` is where the walk starts or where
+    // the cluster before ended.
+    qsizetype EndOf(qsizetype at) { return at < FText.size() && IsLoneUnit(FText, at) ? at + 1 : GraphemeEnd(at); }
+
+private:
+    static constexpr qsizetype MinWindow = MaxCluster + 2;
+    static constexpr qsizetype MaxWindow = 1024;
+
+    qsizetype GraphemeEnd(qsizetype at);
+    void OpenWindow(qsizetype at);
+
+    QStringView FText;
+    std::optional<QTextBoundaryFinder> FFinder;
+    qsizetype FWindowStart = 0;
+    qsizetype FWindowEnd = 0;
+    qsizetype FWindowSize = MinWindow;
+    // Room for the finder's attributes of a window, so that it allocates none.
+    std::array<unsigned char, (MaxWindow + 1) * 4> FAttributes;
+};
+
+qsizetype TClusterWalk::GraphemeEnd(qsizetype at)
+{
+    const qsizetype size = FText.size();
+    if (at >= size)
+        return size;
+    if (!FFinder || (at + MaxCluster + 2 > FWindowEnd && FWindowEnd < size))
+        OpenWindow(at);
+    FFinder->setPosition(at - FWindowStart);
+    qsizetype end = at;
+    // Among the syllables of some scripts the finder also stops inside a
+    // surrogate pair: such a stop is passed over.
+    do {
+        end = FWindowStart + FFinder->toNextBoundary();
+    } while (end < FWindowEnd && InsideSurrogatePair(FText, end));
+    qsizetype cut = at + MaxCluster;
+    if (end > cut) {
+        if (InsideSurrogatePair(FText, cut))
+            --cut;
+        end = cut;
+        FFinder.reset();
+        FWindowSize = MinWindow;
+    }
+    return end;
+}
+
+void TClusterWalk::OpenWindow(qsizetype at)
+{
+    FWindowStart = at;
+    FWindowEnd = std::min(FText.size(), at + FWindowSize);
+    FFinder.emplace(QTextBoundaryFinder::Grapheme, FText.sliced(FWindowStart, FWindowEnd - FWindowStart),
+                    FAttributes.data(), qsizetype(FAttributes.size()));
+    FWindowSize = std::min(2 * FWindowSize, MaxWindow);
 }
 
 } // namespace
@@ -66,13 +148,15 @@ int Advance(const TTextWidths &widths, QStringView text, qsizetype i, qsizetype 
 // ---------------------------------------------------------------------------
 // Widths
 
-TTextWidths::TTextWidths(const std::array<int, 128> &ascii, TMeasure measure)
+TTextWidths::TTextWidths(const std::array<int, 128> &ascii, TMeasure measure, TMayShape mayShape, TShapeRow shapeRow)
     : FAscii(ascii)
     , FMeasure(std::move(measure))
+    , FMayShape(std::move(mayShape))
+    , FShapeRow(std::move(shapeRow))
 {
     const int blank = FAscii[u' '];
     for (char16_t c = 0; c < 128; ++c) {
-        if (IsControl(c))
+        if (DrawnUnit(c) == u' ')
             FAscii[c] = blank;
     }
     const bool uniform = std::all_of(FAscii.begin(), FAscii.end(), [blank](int w) { return w == blank; });
@@ -82,54 +166,68 @@ TTextWidths::TTextWidths(const std::array<int, 128> &ascii, TMeasure measure)
 TTextWidths TTextWidths::OfFont(const QFont &font)
 {
     const QFontMetricsF metrics(font);
-    const auto inUnits = [](qreal pixels) { return int(std::lround(pixels * 64)); };
     std::array<int, 128> ascii{};
     for (char16_t c = 0; c < 128; ++c)
-        ascii[c] = inUnits(metrics.horizontalAdvance(QChar(c)));
-    // Measured as a text, so the fonts that the drawing falls back to count.
-    return TTextWidths(ascii, [metrics, inUnits](QStringView cluster) {
-        return inUnits(metrics.horizontalAdvance(DrawnText(cluster)));
-    });
+        ascii[c] = InUnits(metrics.horizontalAdvance(QChar(c)));
+    const QRawFont primary = QRawFont::fromFont(font);
+    return TTextWidths(
+        ascii,
+        // Measured as a text, so the fonts that the drawing falls back to count.
+        [metrics](QStringView cluster) { return InUnits(metrics.horizontalAdvance(DrawnText(cluster))); },
+        [primary](QStringView cluster) {
+            const QList<uint> drawn = DrawnText(cluster).toUcs4();
+            return !std::all_of(drawn.begin(), drawn.end(), [&primary](uint c) { return DrawnAsAlone(primary, c); });
+        },
+        [font](QStringView row) {
+            const std::unique_ptr<QTextLayout> shaped = ShapedRow(row, font);
+            return shaped->lineCount() > 0 ? InUnits(shaped->lineAt(0).horizontalAdvance()) : 0;
+        });
 }
 
-int TTextWidths::Cluster(QStringView cluster) const
+TTextWidths::TClusterMeasure TTextWidths::Measured(QStringView cluster) const
 {
     if (cluster.size() == 1) {
         const char16_t c = cluster[0].unicode();
-        if (c < 128)
-            return FAscii[c];
         // Most text is made of single characters: kept by their code, no key built.
         if (FSingles.empty())
-            FSingles.assign(0x10000, -1);
-        int &width = FSingles[c];
-        if (width < 0)
-            width = FMeasure ? std::max(0, FMeasure(cluster)) : 0;
-        return width;
+            FSingles.assign(0x10000, TClusterMeasure{-1, false});
+        TClusterMeasure &single = FSingles[c];
+        if (single.Width < 0)
+            single = Measure(cluster);
+        return single;
     }
-    const QString key = cluster.toString();
-    auto found = FMeasured.constFind(key);
+    if (cluster == FLastMeasured)
+        return FLastMeasure;
+    FLastMeasured = cluster.toString();
+    auto found = FMeasured.constFind(FLastMeasured);
     if (found == FMeasured.constEnd())
-        found = FMeasured.insert(key, FMeasure ? std::max(0, FMeasure(cluster)) : 0);
+        found = FMeasured.insert(FLastMeasured, Measure(cluster));
+    FLastMeasure = *found;
+    return FLastMeasure;
+}
+
+TTextWidths::TClusterMeasure TTextWidths::Measure(QStringView cluster) const
+{
+    return {FMeasure ? std::max(0, FMeasure(cluster)) : 0, FMayShape && FMayShape(cluster)};
+}
+
+int TTextWidths::Row(QStringView row) const
+{
+    // Bounded, so that text that never repeats does not pile rows up.
+    constexpr qsizetype MaxShapedKept = 1 << 14;
+    const QString key = row.toString();
+    auto found = FShaped.constFind(key);
+    if (found == FShaped.constEnd()) {
+        if (FShaped.size() >= MaxShapedKept)
+            FShaped.clear();
+        found = FShaped.insert(key, FShapeRow(row));
+    }
     return *found;
 }
 
 qsizetype ClusterEnd(QStringView text, qsizetype at)
 {
-    if (at >= text.size())
-        return text.size();
-    qsizetype end = at;
-    char32_t previous = CodePointAt(text, at, end);
-    while (end < text.size()) {
-        if (text[end].unicode() < FirstCombining && previous != ZeroWidthJoiner)
-            break;
-        qsizetype next = end;
-        const char32_t c = CodePointAt(text, end, next);
-        if (previous != ZeroWidthJoiner && !Combines(c))
-            break;
-        previous = c;
-        end = next;
-    }
-    return end;
+    return TClusterWalk(text).EndOf(at);
 }
 
 bool IsAsciiText(QStringView text)
@@ -175,11 +273,25 @@ bool IsAsciiTextInPieces(QStringView text)
 QString DrawnText(QStringView text)
 {
     QString drawn = text.toString();
-    for (QChar &c : drawn) {
-        if (IsControl(c.unicode()))
-            c = u' ';
-    }
+    for (QChar &c : drawn)
+        c = QChar(DrawnUnit(c.unicode()));
     return drawn;
+}
+
+std::unique_ptr<QTextLayout> ShapedRow(QStringView row, const QFont &font)
+{
+    auto layout = std::make_unique<QTextLayout>(DrawnText(row), font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setNumColumns(int(row.size()));
+    layout->endLayout();
+    return layout;
 }
 
 // ---------------------------------------------------------------------------
@@ -257,6 +369,11 @@ qsizetype TSourceLayout::UniformColumns() const
     return each > 0 ? std::max<qsizetype>(1, FWidth / each) : 0;
 }
 
+qsizetype TSourceLayout::MaxRowUnits() const
+{
+    return std::max<qsizetype>({FWidth / UnitsPerPixel, UniformColumns(), 1});
+}
+
 qsizetype TSourceLayout::LineOfRow(qint64 row) const
 {
     const auto found = std::upper_bound(FRowStart.begin(), FRowStart.end() - 1, row);
@@ -275,18 +392,55 @@ qsizetype TSourceLayout::NextRowStart(QStringView text, qsizetype start) const
         if (AsciiRunEnd(text.first(checked), start) == checked)
             return end;
     }
+    const qsizetype most = start + MaxRowUnits();
+    const int each = FWidths.UniformAscii();
+    TClusterWalk clusters(text);
     int x = 0;
-    qsizetype i = start;
-    while (i < size) {
-        qsizetype next = i;
-        const int width = Advance(FWidths, text, i, next);
+    bool mayShape = false;
+    qsizetype end = start;
+    while (end < size) {
+        if (each > 0 && end < most) {
+            // ASCII of one width, each unit followed by ASCII and within the
+            // units a row holds, is taken in one step, as many units as fit.
+            const qsizetype run = AsciiRunEnd(text.first(std::min(size, most + 1)), end) - 1 - end;
+            const qsizetype taken = std::max<qsizetype>(0, std::min<qsizetype>(run, (FWidth - x) / each));
+            x += int(taken) * each;
+            end += taken;
+            if (taken < run && end > start)
+                break;
+        }
+        const qsizetype next = clusters.EndOf(end);
+        const TTextWidths::TClusterMeasure cluster = FWidths.Cluster(text.sliced(end, next - end));
         // A cluster wider than the row still gets a row of its own.
-        if (x + width > FWidth && i > start)
+        if (end > start && (x + cluster.Width > FWidth || next > most))
             break;
-        x += width;
-        i = next;
+        x += cluster.Width;
+        mayShape = mayShape || cluster.MayShape;
+        end = next;
     }
-    return i;
+    if (mayShape && FWidths.ShapesRows() && FWidths.Row(text.sliced(start, end - start)) > FWidth)
+        return ShapedRowEnd(text, start, end);
+    return end;
+}
+
+qsizetype TSourceLayout::ShapedRowEnd(QStringView text, qsizetype start, qsizetype end) const
+{
+    std::vector<qsizetype> ends;
+    TClusterWalk clusters(text);
+    do {
+        ends.push_back(clusters.EndOf(ends.empty() ? start : ends.back()));
+    } while (ends.back() < end);
+    // The last end is known to be too wide, and the first one stays.
+    size_t fits = 0;
+    size_t tooWide = ends.size() - 1;
+    while (tooWide - fits > 1) {
+        const size_t middle = fits + (tooWide - fits) / 2;
+        if (FWidths.Row(text.sliced(start, ends[middle] - start)) <= FWidth)
+            fits = middle;
+        else
+            tooWide = middle;
+    }
+    return ends[fits];
 }
 
 qint64 TSourceLayout::CountRows(qsizetype line)
@@ -348,13 +502,40 @@ qsizetype TSourceLayout::RowEnd(qsizetype line, qsizetype start) const
     return NextRowStart(Line(line), start);
 }
 
+qint64 TSourceLayout::RowOf(qsizetype line, qsizetype offset) const
+{
+    const QStringView text = Line(line);
+    const qint64 rows = RowsOf(line);
+    qsizetype start = 0;
+    qint64 row = 0;
+    const auto found = FCheckpoints.find(line);
+    if (found != FCheckpoints.end()) {
+        const std::vector<qsizetype> &starts = found->second;
+        const qint64 passed = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin();
+        if (passed > 0) {
+            start = starts[size_t(passed - 1)];
+            row = passed * CheckpointEvery;
+        }
+    } else if (rows > CheckpointEvery) {
+        // A long line without checkpoints is ASCII of one width throughout.
+        return std::min<qint64>(rows - 1, offset / UniformColumns());
+    }
+    for (; row + 1 < rows; ++row) {
+        start = NextRowStart(text, start);
+        if (start > offset)
+            break;
+    }
+    return row;
+}
+
 int TSourceLayout::XOf(qsizetype line, qsizetype rowStart, qsizetype offset) const
 {
     const QStringView text = Line(line);
+    TClusterWalk clusters(text);
     int x = 0;
     for (qsizetype i = rowStart; i < offset && i < text.size();) {
-        qsizetype next = i;
-        x += Advance(FWidths, text, i, next);
+        const qsizetype next = clusters.EndOf(i);
+        x += FWidths.Cluster(text.sliced(i, next - i)).Width;
         i = next;
     }
     return x;

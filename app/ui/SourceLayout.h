@@ -7,39 +7,75 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
-// The drawn widths of text, in 1/64 of a pixel, cluster by cluster: a
-// character with the combining marks and joined characters that follow it,
-// a surrogate pair counted as one character. Control characters are drawn
-// as blanks, so they are as wide as one.
+class QTextLayout;
+
+// The drawn widths of text, in 1/64 of a pixel, cluster by cluster (see
+// ClusterEnd). The characters drawn as blanks (DrawnText) are as wide as one.
 class TTextWidths
 {
 public:
     // Measures the clusters that are not ASCII; a result is kept per cluster.
     using TMeasure = std::function<int(QStringView cluster)>;
+    // True when a cluster may be drawn otherwise in a row than on its own:
+    // another font draws it, or its script joins or reorders its letters.
+    using TMayShape = std::function<bool(QStringView cluster)>;
+    // The width of a row as it is drawn, shaped as one run.
+    using TShapeRow = std::function<int(QStringView row)>;
 
     TTextWidths() = default;
-    TTextWidths(const std::array<int, 128> &ascii, TMeasure measure);
+    TTextWidths(const std::array<int, 128> &ascii, TMeasure measure, TMayShape mayShape = {}, TShapeRow shapeRow = {});
     // The widths as `font` draws them, with the fonts it falls back to.
     static TTextWidths OfFont(const QFont &font);
 
     int Ascii(char16_t c) const { return FAscii[c]; }
     // The width of every ASCII character when they all have one, else 0.
     int UniformAscii() const { return FUniformAscii; }
-    int Cluster(QStringView cluster) const;
+    struct TClusterMeasure {
+        int Width = 0;
+        bool MayShape = false;
+    };
+    TClusterMeasure Cluster(QStringView cluster) const
+    {
+        if (cluster.size() == 1 && cluster[0].unicode() < 128)
+            return {FAscii[cluster[0].unicode()], false};
+        return Measured(cluster);
+    }
+    // Whether rows can be shaped, and the width of one shaped; the widths of
+    // the last rows shaped are kept, as lines of a statement often repeat.
+    bool ShapesRows() const { return bool(FShapeRow); }
+    int Row(QStringView row) const;
 
 private:
+    // The clusters other than one ASCII character, measured once.
+    TClusterMeasure Measured(QStringView cluster) const;
+    // Asks the measuring functions.
+    TClusterMeasure Measure(QStringView cluster) const;
+
     std::array<int, 128> FAscii{};
     int FUniformAscii = 0;
     TMeasure FMeasure;
-    mutable std::vector<int> FSingles;  // by the code unit of a cluster of one; -1 unmeasured
-    mutable QHash<QString, int> FMeasured; // the other clusters
+    TMayShape FMayShape;
+    TShapeRow FShapeRow;
+    mutable std::vector<TClusterMeasure> FSingles; // by the code unit of a cluster of one; Width -1 unmeasured
+    mutable QHash<QString, TClusterMeasure> FMeasured; // the other clusters
+    mutable QString FLastMeasured; // and the last of them again, found without a key built
+    mutable TClusterMeasure FLastMeasure;
+    mutable QHash<QString, int> FShaped; // rows
 };
 
-// Where the cluster that starts at `at` ends: never inside a surrogate pair,
-// nor between a character and its combining marks, nor after a joiner.
+// The longest cluster, in UTF-16 units: a longer grapheme cluster (a run of
+// marks) is cut into clusters of this length, so that no text makes a row
+// of one cluster without end.
+inline constexpr qsizetype MaxCluster = 32;
+
+// Where the cluster that starts at `at` ends: the extended grapheme cluster
+// (a character with its marks, a pictograph sequence joined by U+200D, a
+// flag) as judged from `at`, cut after MaxCluster units, never inside a
+// surrogate pair.
 qsizetype ClusterEnd(QStringView text, qsizetype at);
 // True when every unit of `text` is ASCII; the second shares a long text out
 // among the processors.
@@ -48,11 +84,21 @@ bool IsAsciiTextInPieces(QStringView text);
 // Where the run of ASCII that starts at `from` ends: at the first unit that
 // is not ASCII, or at the end.
 qsizetype AsciiRunEnd(QStringView text, qsizetype from);
-// The text a row draws: control characters become blanks.
+// The text a row draws, one unit for each unit of `text`: control characters,
+// line and paragraph separators and object marks become blanks (the text
+// engine would end the line or draw nothing there), a soft hyphen stays
+// invisible (it would show as a hyphen at the end of a row).
 QString DrawnText(QStringView text);
+// One row shaped as it is drawn: one line, left to right, right-to-left runs
+// in their order on it.
+std::unique_ptr<QTextLayout> ShapedRow(QStringView row, const QFont &font);
 
 // The lines of a text wrapped into rows by the drawn width of their
-// characters: a row takes as many whole clusters as fit, and at least one.
+// characters: a row takes as many whole clusters as fit, and at least one;
+// it holds at most one UTF-16 unit per pixel of its width (or the ASCII
+// characters that fit, if more), so that clusters that draw nothing cannot
+// make a row without end; a row with a cluster that may shape differently
+// is shaped, and cut again at the last cluster that fits when it draws wider.
 // Row counts come from the line lengths alone where every character is ASCII
 // of one width, so a file of millions of lines is laid out at once; other
 // lines are measured cluster by cluster, and a long one keeps the start of
@@ -76,6 +122,8 @@ public:
     // Where row `k` of a line starts, and where the row starting at `start` ends.
     qsizetype RowStart(qsizetype line, qint64 k) const;
     qsizetype RowEnd(qsizetype line, qsizetype start) const;
+    // The row of a line that holds `offset` (the last row for its end).
+    qint64 RowOf(qsizetype line, qsizetype offset) const;
     // The measured width (1/64 px) from the row's start to `offset` in it;
     // a row is never wider than the layout's width unless it holds one cluster.
     int XOf(qsizetype line, qsizetype rowStart, qsizetype offset) const;
@@ -90,7 +138,12 @@ private:
     QStringView Line(qsizetype line) const { return (*FLines)[line]; }
     // ASCII characters of one width that fit a row; 0 when they differ.
     qsizetype UniformColumns() const;
+    // The most UTF-16 units a row holds.
+    qsizetype MaxRowUnits() const;
     qsizetype NextRowStart(QStringView text, qsizetype start) const;
+    // The end of the last cluster of the row [start, end) that still fits
+    // once shaped, the first at least.
+    qsizetype ShapedRowEnd(QStringView text, qsizetype start, qsizetype end) const;
     // The rows of a line of ASCII of one width; Unmeasured for any other.
     qint64 UniformRows(QStringView text, bool ascii) const;
     // The rows of a line measured cluster by cluster.

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTabBar>
@@ -162,6 +163,11 @@ TSourceView::TSourceView(QWidget *parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll moves the place kept at the top; the layout's own moves do not.
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int row) {
+        if (!FSettingRows && !FRestoreTop)
+            FTopRow = row;
+    });
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -177,6 +183,8 @@ void TSourceView::SetLines(const QStringList &lines)
     FAnchor = FCursor = TPosition();
     FSelecting = false;
     verticalScrollBar()->setValue(0);
+    FTopRow = -1;
+    FTopPlace = TPosition();
     UpdateRows();
     viewport()->update();
 }
@@ -212,12 +220,21 @@ void TSourceView::EnsureLayout()
     const int width = RowWidth();
     if (FLaidOut && width == FLaidOutWidth)
         return;
-    // The line at the top stays at the top when the rows change.
-    const qsizetype top = FLaidOut && FLayout.RowCount() > 0 ? FLayout.LineOfRow(verticalScrollBar()->value()) : -1;
+    NoteTopPlace();
     FLayout.Reset(&FLines, TTextWidths::OfFont(font()), width);
     FLaidOut = true;
     FLaidOutWidth = width;
-    FTopLine = top;
+    FRestoreTop = true;
+}
+
+void TSourceView::NoteTopPlace()
+{
+    if (FTopRow < 0 || FLayout.RowCount() == 0)
+        return;
+    const qint64 row = std::min(FTopRow, FLayout.RowCount() - 1);
+    const qsizetype line = FLayout.LineOfRow(row);
+    FTopPlace = {line, FLayout.RowStart(line, row - FLayout.FirstRowOf(line))};
+    FTopRow = -1;
 }
 
 void TSourceView::UpdateRows()
@@ -225,14 +242,19 @@ void TSourceView::UpdateRows()
     if (!isVisible())
         return;
     EnsureLayout();
+    const QScopedValueRollback<bool> settingRows(FSettingRows, true);
+    QScrollBar *bar = verticalScrollBar();
     const qint64 total = FLayout.RowCount();
     const int visible = VisibleRows();
-    verticalScrollBar()->setPageStep(visible);
-    verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setRange(0, int(std::min<qint64>(std::max<qint64>(0, total - visible), INT_MAX)));
-    if (FTopLine >= 0 && FTopLine < FLines.size())
-        verticalScrollBar()->setValue(int(std::min<qint64>(FLayout.FirstRowOf(FTopLine), INT_MAX)));
-    FTopLine = -1;
+    bar->setPageStep(visible);
+    bar->setSingleStep(1);
+    bar->setRange(0, int(std::min<qint64>(std::max<qint64>(0, total - visible), INT_MAX)));
+    if (FRestoreTop && FTopPlace.Line < FLines.size()) {
+        // The row of the place comes to the top, as far as the range allows.
+        const qint64 row = FLayout.FirstRowOf(FTopPlace.Line) + FLayout.RowOf(FTopPlace.Line, FTopPlace.Offset);
+        bar->setValue(int(std::min<qint64>(row, INT_MAX)));
+    }
+    FRestoreTop = false;
 }
 
 void TSourceView::resizeEvent(QResizeEvent *event)
@@ -322,22 +344,13 @@ void TSourceView::paintEvent(QPaintEvent *event)
 
 std::unique_ptr<QTextLayout> TSourceView::RowLayout(QStringView row) const
 {
-    // Shaped as the screen shows it, right-to-left runs in their order on a
-    // left-to-right line, so selection and clicks follow what is drawn.
-    auto layout = std::make_unique<QTextLayout>(DrawnText(row), font());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) {
-        line.setNumColumns(int(row.size()));
+    // Shaped as the layout measures it, so selection and clicks follow what is drawn.
+    std::unique_ptr<QTextLayout> layout = ShapedRow(row, font());
+    if (layout->lineCount() > 0) {
         // Every row on one baseline, also where a fallback font is taller.
+        QTextLine line = layout->lineAt(0);
         line.setPosition(QPointF(0, fontMetrics().ascent() - line.ascent()));
     }
-    layout->endLayout();
     return layout;
 }
 

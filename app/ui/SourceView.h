@@ -82,8 +82,12 @@ private:
     // Lays the lines out again when they or the width changed.
     void EnsureLayout();
     // Lays out and sets the scroll bar, only while shown, so loading files
-    // behind another tab costs nothing.
+    // behind another tab costs nothing; after a new layout the place at the
+    // top comes back.
     void UpdateRows();
+    // Turns the row last scrolled to into the place in the text it shows,
+    // while the layout it was scrolled in is still there.
+    void NoteTopPlace();
     void SelectionChanged();
     // One row laid out as it is drawn.
     std::unique_ptr<QTextLayout> RowLayout(QStringView row) const;
@@ -96,7 +100,12 @@ private:
     TPosition FAnchor;
     TPosition FCursor;
     bool FSelecting = false;
-    qsizetype FTopLine = -1; // the line to keep at the top after a new layout
+    // The place at the top, kept through new layouts: the row last scrolled
+    // to (-1 once noted as a place) and the place it shows.
+    qint64 FTopRow = -1;
+    TPosition FTopPlace;
+    bool FRestoreTop = false; // a new layout waits for the scroll bar
+    bool FSettingRows = false; // the scroll bar moves by the layout, not by a scroll
 
     // Keys, clicks, dragging and the selection offered to other programs.
     bool ScrollByKey(const QKeyEvent *event);

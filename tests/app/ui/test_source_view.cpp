@@ -9,23 +9,60 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// Test widths: every ASCII character 10, a wide (East Asian) character or
-// one beyond the BMP 20, any other 10; marks and joined characters add nothing.
-TTextWidths TestWidths(int ascii = 10)
+constexpr int Px = 64; // layout widths are in 1/64 px
+
+// Test widths in pixels, by the first character of a cluster: every ASCII
+// character 10 (or `ascii`), a mark 0, a wide (East Asian) character or one
+// beyond the BMP 20, any other 10; the characters after it add nothing.
+TTextWidths TestWidths(int ascii = 10, TTextWidths::TMayShape mayShape = {}, TTextWidths::TShapeRow shapeRow = {})
 {
     std::array<int, 128> widths;
-    widths.fill(ascii);
-    return TTextWidths(widths, [](QStringView cluster) {
+    widths.fill(ascii * Px);
+    const auto measure = [](QStringView cluster) {
         const char32_t first = cluster.toUcs4().value(0);
-        return first >= 0x1100 ? 20 : 10;
-    });
+        switch (QChar::category(first)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            return 0;
+        default:
+            return (first >= 0x1100 ? 20 : 10) * Px;
+        }
+    };
+    return TTextWidths(widths, measure, std::move(mayShape), std::move(shapeRow));
+}
+
+bool IsHebrew(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Hebrew; });
+}
+
+// Test shaping: Hebrew letters may shape differently, and a row shapes 5 px
+// wider for each of them than its clusters measure.
+int TestShapedWidth(QStringView row)
+{
+    static const TTextWidths widths = TestWidths();
+    int width = 0;
+    for (qsizetype i = 0; i < row.size();) {
+        const qsizetype next = ClusterEnd(row, i);
+        width += widths.Cluster(row.sliced(i, next - i)).Width + (IsHebrew(row.sliced(i, next - i)) ? 5 * Px : 0);
+        i = next;
+    }
+    return width;
+}
+
+TTextWidths ShapingTestWidths()
+{
+    return TestWidths(10, IsHebrew, TestShapedWidth);
 }
 
 QStringList Rows(TSourceLayout &layout, qsizetype line, const QString &text)
@@ -38,7 +75,63 @@ QStringList Rows(TSourceLayout &layout, qsizetype line, const QString &text)
     return rows;
 }
 
+QStringList Clusters(const QString &text)
+{
+    QStringList clusters;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = ClusterEnd(text, at);
+        clusters << text.mid(at, end - at);
+        at = end;
+    }
+    return clusters;
+}
+
+// `text` cut into pieces of `size` units, the last one shorter.
+QStringList Chunks(const QString &text, qsizetype size)
+{
+    QStringList chunks;
+    for (qsizetype at = 0; at < text.size(); at += size)
+        chunks << text.mid(at, size);
+    return chunks;
+}
+
+const QString Acute = QString::fromUtf16(u"\u0301");
+const QString Joiner = QString::fromUtf16(u"\u200D");
+const QString Family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+
 } // namespace
+
+TEST(SourceLayout, ClustersFollowTheGraphemeRulesAndAreCutAfterALimit)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QStringList clusters;
+    };
+    const QString flagFr = QString::fromUtf16(u"\U0001F1EB\U0001F1F7");
+    const QString regionalX = QString::fromUtf16(u"\U0001F1FD");
+    const QString tremolo = QString::fromUtf16(u"\U0001D167"); // a combining mark beyond the BMP
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    const QString thousandMarks = u'e' + QString(1000, Acute[0]);
+    const Case cases[] = {
+        {"letter and marks", QString::fromUtf16(u"e\u0301\u0302x"), {QString::fromUtf16(u"e\u0301\u0302"), "x"}},
+        {"pictographs joined", Family + u'a', {Family, "a"}},
+        {"letters after a joiner", u'a' + Joiner + u'a' + Joiner + u'a', {u'a' + Joiner, u'a' + Joiner, "a"}},
+        {"flags in pairs", flagFr + flagFr + regionalX, {flagFr, flagFr, regionalX}},
+        {"skin tone", QString::fromUtf16(u"\U0001F44D\U0001F3FD!"), {QString::fromUtf16(u"\U0001F44D\U0001F3FD"), "!"}},
+        {"hangul jamo", QString::fromUtf16(u"\u1100\u1161\u11A8\u1100"), {QString::fromUtf16(u"\u1100\u1161\u11A8"), QString::fromUtf16(u"\u1100")}},
+        {"wide characters", QString::fromUtf16(u"日本"), {QString::fromUtf16(u"日"), QString::fromUtf16(u"本")}},
+        {"a run of marks cut after the limit", thousandMarks, Chunks(thousandMarks, MaxCluster)},
+        {"a surrogate pair at the limit stays whole", u'e' + QString(MaxCluster - 2, Acute[0]) + tremolo + tremolo + tremolo,
+         {u'e' + QString(MaxCluster - 2, Acute[0]), tremolo + tremolo + tremolo}},
+        {"a surrogate pair among Indic letters stays whole", QString::fromUtf16(u"\u0915") + smile + QString::fromUtf16(u"\u0915"),
+         {QString::fromUtf16(u"\u0915"), smile, QString::fromUtf16(u"\u0915")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Clusters(c.text), c.clusters);
+    }
+}
 
 TEST(SourceLayout, ARowTakesTheWholeClustersThatFitItsWidth)
 {
@@ -50,6 +143,8 @@ TEST(SourceLayout, ARowTakesTheWholeClustersThatFitItsWidth)
     };
     const QString smile = QString::fromUtf16(u"\U0001F600");
     const QString family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469");
+    const QString flag = QString::fromUtf16(u"\U0001F1EB\U0001F1F7");
+    const QString marks = u'x' + QString(200, Acute[0]) + QStringLiteral("yz");
     const Case cases[] = {
         {"ascii", QStringLiteral("abcdefghij"), 40, {"abcd", "efgh", "ij"}},
         {"empty", QString(), 40, {""}},
@@ -60,7 +155,16 @@ TEST(SourceLayout, ARowTakesTheWholeClustersThatFitItsWidth)
         {"mark stays with its letter", QString::fromUtf16(u"abcd\u0301e"), 40, {QString::fromUtf16(u"abcd\u0301"), "e"}},
         {"mark after a full row", QString::fromUtf16(u"abcde\u0301"), 40, {"abcd", QString::fromUtf16(u"e\u0301")}},
         {"surrogate pair", QStringLiteral("abc") + smile + u'd', 40, {"abc", smile + u'd'}},
-        {"joined characters", QStringLiteral("abc") + family, 40, {"abc", family}},
+        {"joined pictographs", QStringLiteral("abc") + family, 40, {"abc", family}},
+        {"flag", QStringLiteral("abc") + flag + u'd', 40, {"abc", flag + u'd'}},
+        {"letters after joiners", (u'a' + Joiner).repeated(6), 40, {(u'a' + Joiner).repeated(4), (u'a' + Joiner).repeated(2)}},
+        // Marks draw nothing: a row holds one unit per pixel, in clusters of at most MaxCluster.
+        {"a run of marks", marks, 40, {marks.first(MaxCluster), marks.sliced(MaxCluster, MaxCluster),
+                                       marks.sliced(2 * MaxCluster, MaxCluster), marks.sliced(3 * MaxCluster, MaxCluster),
+                                       marks.sliced(4 * MaxCluster, MaxCluster), marks.sliced(5 * MaxCluster, MaxCluster),
+                                       marks.sliced(6 * MaxCluster)}},
+        {"marks fill a row by units", marks, 70, {marks.first(2 * MaxCluster), marks.sliced(2 * MaxCluster, 2 * MaxCluster),
+                                                 marks.sliced(4 * MaxCluster, 2 * MaxCluster), marks.sliced(6 * MaxCluster)}},
         {"wider than the row", QString::fromUtf16(u"日本"), 15, {QString::fromUtf16(u"日"), QString::fromUtf16(u"本")}},
         {"ascii wider than the row", QStringLiteral("abc"), 5, {"a", "b", "c"}},
         {"controls as blanks", QStringLiteral("a\tb\x01" "cd"), 40, {QStringLiteral("a\tb\x01"), "cd"}},
@@ -69,7 +173,7 @@ TEST(SourceLayout, ARowTakesTheWholeClustersThatFitItsWidth)
         SCOPED_TRACE(c.name);
         const QStringList lines{c.line};
         TSourceLayout layout;
-        layout.Reset(&lines, TestWidths(), c.width);
+        layout.Reset(&lines, TestWidths(), c.width * Px);
         EXPECT_EQ(Rows(layout, 0, c.line), c.rows);
         EXPECT_EQ(layout.RowCount(), c.rows.size());
     }
@@ -80,10 +184,18 @@ TEST(SourceLayout, AnyRowOfALongLineIsFoundAsByWalkingFromItsStart)
     QString mixed;
     for (int i = 0; i < 3000; ++i)
         mixed += i % 37 == 0 ? QString::fromUtf16(u"\u00e9") : i % 53 == 0 ? QString::fromUtf16(u"語") : QStringLiteral("x");
-    const QStringList lines{QStringLiteral("short"), QString(9000, u'a'), mixed, QString(), mixed.left(100)};
-    for (const TTextWidths &widths : {TestWidths(), TestWidths(7)}) {
+    // Cut clusters, joiners and every kind of cluster, with Hebrew that the
+    // shaping test widths find wider in a row.
+    const QString cutClusters = u'x' + QString(5000, Acute[0]) + QStringLiteral("abc") + QString(3001, Acute[0]) + u'd';
+    const QString joiners = (u'a' + Joiner).repeated(3000) + QStringLiteral("END");
+    const QString scripts = (QString::fromUtf16(u"ab 日本 \u05e9\u05dc\u05d5\u05dd 12 ") + Family +
+                             QString::fromUtf16(u" \U0001F1EB\U0001F1F7 e\u0301\u0302 \u0915\u093F "))
+                                .repeated(120);
+    const QStringList lines{QStringLiteral("short"), QString(9000, u'a'), mixed, QString(), mixed.left(100),
+                            cutClusters, joiners, scripts};
+    for (const TTextWidths &widths : {TestWidths(), TestWidths(7), ShapingTestWidths()}) {
         TSourceLayout layout;
-        layout.Reset(&lines, widths, 70);
+        layout.Reset(&lines, widths, 70 * Px);
         qint64 row = 0;
         for (qsizetype line = 0; line < lines.size(); ++line) {
             SCOPED_TRACE(line);
@@ -95,14 +207,49 @@ TEST(SourceLayout, AnyRowOfALongLineIsFoundAsByWalkingFromItsStart)
                 ASSERT_EQ(layout.LineOfRow(row), line);
                 const qsizetype end = layout.RowEnd(line, start);
                 ASSERT_TRUE(end > start || lines[line].isEmpty());
-                ASSERT_LE(layout.XOf(line, start, end), 70);
+                ASSERT_LE(layout.XOf(line, start, end), 70 * Px);
+                ASSERT_LE(end - start, 70);
+                if (layout.Widths().ShapesRows()) {
+                    ASSERT_LE(layout.Widths().Row(QStringView(lines[line]).sliced(start, end - start)), 70 * Px);
+                }
+                ASSERT_EQ(layout.RowOf(line, start), k);
+                ASSERT_EQ(layout.RowOf(line, std::max(start, end - 1)), k);
                 joined += lines[line].mid(start, end - start);
                 start = end;
             }
             EXPECT_EQ(joined, lines[line]);
+            EXPECT_EQ(layout.RowOf(line, lines[line].size()), layout.RowsOf(line) - 1);
         }
         EXPECT_EQ(layout.RowCount(), row);
     }
+}
+
+TEST(SourceLayout, ARowThatShapesWiderIsCutAgainAndOrdinaryRowsAreNotShaped)
+{
+    QStringList shaped;
+    const TTextWidths widths = TestWidths(10, IsHebrew, [&shaped](QStringView row) {
+        shaped << row.toString();
+        return TestShapedWidth(row);
+    });
+    const auto rowsOf = [&widths](const QString &line, int width) {
+        const QStringList lines{line};
+        TSourceLayout layout;
+        layout.Reset(&lines, widths, width * Px);
+        return Rows(layout, 0, line);
+    };
+
+    for (const QString &ordinary : {QString(300, u'x'), QString::fromUtf16(u"caf\u00e9 cre\u0300me \u65e5\u672c\u8a9e d\u00e9bit")})
+        EXPECT_EQ(rowsOf(ordinary, 40).join(QString()), ordinary);
+    EXPECT_TRUE(shaped.isEmpty()) << qPrintable(shaped.join(u'|'));
+
+    // Each Hebrew letter measures 10 but shapes to 15: "ab" and two letters measure
+    // 40 and shape to 50, so the row ends after the first letter.
+    const QString word = QString::fromUtf16(u"\u05d0\u05d1\u05d2\u05d3");
+    EXPECT_EQ(rowsOf(QStringLiteral("ab") + word, 40),
+              QStringList({QStringLiteral("ab") + word[0], word.sliced(1, 2), word.sliced(3)}));
+    EXPECT_FALSE(shaped.isEmpty());
+    // A cluster wider than the row on its own still has a row.
+    EXPECT_EQ(rowsOf(word.first(2), 12), QStringList({word.first(1), word.sliced(1, 1)}));
 }
 
 TEST(SourceLayout, ManyLinesCountedInPiecesGiveTheRowsOfWalkingEachLine)
@@ -119,7 +266,7 @@ TEST(SourceLayout, ManyLinesCountedInPiecesGiveTheRowsOfWalkingEachLine)
     lines.insert(123, longAscii);
     lines.insert(40000, longAscii.left(700) + QString::fromUtf16(u"\u65e5") + longAscii);
     TSourceLayout layout;
-    layout.Reset(&lines, TestWidths(), 95);
+    layout.Reset(&lines, TestWidths(), 95 * Px);
     qint64 row = 0;
     for (qsizetype line = 0; line < lines.size(); ++line) {
         ASSERT_EQ(layout.FirstRowOf(line), row) << line;
@@ -180,18 +327,129 @@ TEST_F(SourceViewTest, EveryCharacterOfAWideLineShowsWithinTheView)
         payee += QString::fromUtf16(u"東京都渋谷区コンビニエンスストア支払い");
     payee.truncate(88);
     const QString combining = QString(70, u'x') + QString::fromUtf16(u"e\u0301\u0302") + QString(70, u'y');
-    FView->SetLines({payee, combining});
+    // Scripts that fall back to other fonts, join or run right to left draw
+    // otherwise in a row than their clusters measure one by one.
+    const QStringList lines{
+        payee,
+        combining,
+        QString::fromUtf16(u"\u0915\u093F\u0938\u093E\u0928 1234567890 \u092D\u093E\u0930\u0924 2013 ").repeated(20),
+        QString::fromUtf16(u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 123 ").repeated(30),
+        QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD 123 abc ").repeated(30),
+        QString::fromUtf16(u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 123 ").repeated(30),
+        (QString::fromUtf16(u"\U0001F600 abc ") + Family + QString::fromUtf16(u" \U0001F1EB\U0001F1F7 ")).repeated(30),
+        (u'a' + Joiner).repeated(3000) + QStringLiteral("END"),
+    };
+    FView->SetLines(lines);
 
-    const QFontMetricsF metrics(FView->font());
-    for (qsizetype line = 0; line < 2; ++line) {
+    for (qsizetype line = 0; line < lines.size(); ++line) {
         SCOPED_TRACE(line);
         const QStringList rows = FView->RowTexts(line);
         EXPECT_GT(rows.size(), 1);
-        EXPECT_EQ(rows.join(QString()), FView->Lines()[line]);
+        EXPECT_EQ(rows.join(QString()), lines[line]);
         for (const QString &row : rows) {
-            EXPECT_LE(metrics.horizontalAdvance(DrawnText(row)), FView->TextArea().width() + 0.01) << qPrintable(row);
+            const std::unique_ptr<QTextLayout> drawn = ShapedRow(row, FView->font());
+            EXPECT_LE(drawn->lineAt(0).horizontalAdvance(), FView->TextArea().width() + 0.01) << qPrintable(row);
             EXPECT_FALSE(row.front().isLowSurrogate() || row.front().category() == QChar::Mark_NonSpacing);
         }
+    }
+}
+
+TEST_F(SourceViewTest, EveryCharacterIsDrawnAndNoHyphenTheFileDoesNotHold)
+{
+    FView->SetLines({QString(500, u'x')});
+    const qsizetype columns = FView->RowTexts(0).value(0).size();
+    ASSERT_GT(columns, 10);
+    struct Case {
+        const char *name;
+        QStringList lines;
+        QStringList drawnAs;
+    };
+    const auto around = [](char16_t c) { return QStringLiteral("Pfirst") + QChar(c) + QStringLiteral("AFTER"); };
+    const Case cases[] = {
+        {"line separator", {around(0x2028)}, {around(u' ')}},
+        {"paragraph separator", {around(0x2029)}, {around(u' ')}},
+        {"next line", {around(0x0085)}, {around(u' ')}},
+        {"object mark", {around(0xFFFC)}, {around(u' ')}},
+        {"soft hyphen in a row", {QString::fromUtf16(u"soft\u00ADhyphen")}, {QStringLiteral("softhyphen")}},
+        {"soft hyphen at the end of a row", {QString(columns, u'x') + QChar(0x00AD) + QStringLiteral("yyyy")},
+         {QString(columns, u'x'), QStringLiteral("yyyy")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FView->SetLines(c.lines);
+        const QImage drawn = FView->viewport()->grab().toImage();
+        FView->SetLines(c.drawnAs);
+        EXPECT_TRUE(drawn == FView->viewport()->grab().toImage());
+    }
+}
+
+TEST_F(SourceViewTest, AOneLineFileKeepsItsPlaceWhenTheWidthChanges)
+{
+    QString ascii;
+    QString accented;
+    for (int i = 0; ascii.size() < 200000; ++i) {
+        ascii += QStringLiteral("<STMTTRN><TRNAMT>-%1.00<NAME>Cafe</STMTTRN>").arg(i);
+        accented += QStringLiteral("<STMTTRN><TRNAMT>-%1.00<NAME>Caf\u00e9</STMTTRN>").arg(i);
+    }
+    QScrollBar *bar = FView->verticalScrollBar();
+    const int lineHeight = QFontMetrics(FView->font()).lineSpacing();
+    const auto at = [this](int x, int y) { return FView->PositionAt(QPoint(x, y)).Offset; };
+    for (const QString &line : {ascii, accented}) {
+        for (const bool atEnd : {false, true}) {
+            for (const bool hidden : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (line == ascii ? "ascii" : "accented") << (atEnd ? " at the end" : " in the middle")
+                                                << (hidden ? " hidden" : ""));
+                FView->resize(400, 300);
+                FView->SetLines({line});
+                bar->setValue(atEnd ? bar->maximum() : bar->maximum() / 2);
+                const qsizetype place = at(FView->TextArea().left(), 1);
+                ASSERT_GT(place, 0);
+                for (const int width : {250, 700, 430}) {
+                    if (hidden)
+                        FView->hide();
+                    FView->resize(width, 300);
+                    QCoreApplication::processEvents();
+                    FView->show();
+                    QCoreApplication::processEvents();
+                    const QRect area = FView->TextArea();
+                    const qsizetype top = at(area.left(), 1);
+                    if (atEnd && bar->value() == bar->maximum()) {
+                        EXPECT_LE(top, place) << width;
+                        EXPECT_LE(place, at(area.right(), area.height() - 1)) << width;
+                    } else {
+                        EXPECT_LE(top, place) << width;
+                        EXPECT_GT(at(area.left(), lineHeight + 1), place) << width;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SourceViewTest, AHostileLineIsLaidOutPaintedAndClickedInRowsOfBoundedLength)
+{
+    const QString hostile = u'a' + QString(1000000, Acute[0]);
+    FView->SetLines({QStringLiteral("!Account"), u'N' + hostile, QStringLiteral("^")});
+    QScrollBar *bar = FView->verticalScrollBar();
+    for (const int width : {400, 650}) {
+        SCOPED_TRACE(width);
+        FView->resize(width, 300);
+        QCoreApplication::processEvents();
+        const QStringList rows = FView->RowTexts(1);
+        EXPECT_EQ(rows.join(QString()), u'N' + hostile);
+        const auto longest = std::max_element(rows.begin(), rows.end(), [](const QString &a, const QString &b) {
+            return a.size() < b.size();
+        });
+        EXPECT_LE(longest->size(), FView->TextArea().width());
+
+        bar->setValue(bar->maximum() / 2);
+        EXPECT_FALSE(FView->viewport()->grab().isNull());
+        const QPoint point(FView->TextArea().left() + 3, 2);
+        QTest::mouseClick(FView->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        const TSourceView::TPosition clicked = FView->PositionAt(point);
+        EXPECT_EQ(clicked.Line, 1);
+        EXPECT_GT(clicked.Offset, 0);
+        EXPECT_LT(clicked.Offset, hostile.size());
     }
 }
 
