@@ -3,7 +3,6 @@
 #include "platform/Parallel.h"
 
 #include <QFontMetricsF>
-#include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -51,9 +50,11 @@ bool InsideSurrogatePair(QStringView text, qsizetype at)
     return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
 }
 
-// A character the primary font holds, of a script whose letters neither join
-// nor change their order, is drawn in a row as it is on its own.
-bool DrawnAsAlone(const QRawFont &primary, char32_t c)
+// The letters of these scripts neither join nor change their form or order
+// in a row: a cluster of them is drawn in a row as it is on its own. Shared
+// characters (script Common or Inherited) are drawn in the font of the letters
+// before them, which TRowWidth follows.
+bool DrawnAsAlone(char32_t c)
 {
     switch (QChar::script(c)) {
     case QChar::Script_Common:
@@ -61,10 +62,23 @@ bool DrawnAsAlone(const QRawFont &primary, char32_t c)
     case QChar::Script_Latin:
     case QChar::Script_Greek:
     case QChar::Script_Cyrillic:
-        return primary.supportsCharacter(c);
+    case QChar::Script_Armenian:
+    case QChar::Script_Georgian:
+    case QChar::Script_Hebrew:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Hangul:
+        return true;
     default:
         return false;
     }
+}
+
+bool IsShared(QChar::Script script)
+{
+    return script == QChar::Script_Common || script == QChar::Script_Inherited;
 }
 
 int InUnits(qreal pixels)
@@ -143,16 +157,104 @@ void TClusterWalk::OpenWindow(qsizetype at)
     FWindowSize = std::min(2 * FWindowSize, MaxWindow);
 }
 
+// The widths of the clusters of one row, one after the other, as the text
+// engine draws them: shared characters (digits, blanks, punctuation) in the
+// font of the letters before them, and before the row's first letter in the
+// font of that letter (the wider of the two where it is not known yet, as
+// the row may end before it).
+class TRowWidth
+{
+public:
+    TRowWidth(const TTextWidths &widths, QStringView text, qsizetype start, qsizetype most)
+        : FWidths(widths)
+        , FText(text)
+        , FStart(start)
+        , FMost(most)
+    {
+    }
+
+    // The width of the cluster [at, next) and whether it may shape otherwise in the row.
+    TTextWidths::TClusterMeasure Next(qsizetype at, qsizetype next)
+    {
+        const QStringView cluster = FText.sliced(at, next - at);
+        TTextWidths::TClusterMeasure measure = FWidths.Cluster(cluster);
+        if (!measure.Shared) {
+            FLetter = cluster;
+            FScript = measure.Script;
+            return measure;
+        }
+        if (!FLetter.isEmpty()) {
+            measure.Width = FWidths.After(FScript, FLetter, cluster);
+        } else if (const auto [script, letter] = FirstLetter(); !letter.isEmpty()) {
+            measure.Width = std::max(measure.Width, FWidths.After(script, letter, cluster));
+        }
+        return measure;
+    }
+
+    // True when ASCII that follows is drawn as wide as it measures on its own.
+    bool AsciiAsAlone()
+    {
+        if (!FLetter.isEmpty())
+            return FScript == QChar::Script_Latin;
+        return FirstLetter().second.isEmpty();
+    }
+    // ASCII has been taken in one step: a letter in it makes the row Latin.
+    void AsciiTaken(qsizetype from, qsizetype to)
+    {
+        for (qsizetype i = from; i < to; ++i) {
+            if (const char16_t c = FText[i].unicode(); (c | 0x20) >= u'a' && (c | 0x20) <= u'z') {
+                FLetter = FText.sliced(i, 1);
+                FScript = QChar::Script_Latin;
+                return;
+            }
+        }
+    }
+
+private:
+    // The row's first letter of a script other than Latin, looked for once
+    // among the units a row can hold; empty when the first letter is Latin.
+    std::pair<QChar::Script, QStringView> FirstLetter()
+    {
+        if (!FLookedAhead) {
+            FLookedAhead = true;
+            TClusterWalk clusters(FText);
+            for (qsizetype i = FStart; i < std::min(FText.size(), FMost);) {
+                const qsizetype next = clusters.EndOf(i);
+                const QStringView cluster = FText.sliced(i, next - i);
+                const TTextWidths::TClusterMeasure measure = FWidths.Cluster(cluster);
+                if (!measure.Shared) {
+                    if (measure.Script != QChar::Script_Latin)
+                        FAhead = {measure.Script, cluster};
+                    break;
+                }
+                i = next;
+            }
+        }
+        return FAhead;
+    }
+
+    const TTextWidths &FWidths;
+    QStringView FText;
+    qsizetype FStart;
+    qsizetype FMost;
+    QStringView FLetter; // the last letter's cluster in the row
+    QChar::Script FScript = QChar::Script_Common;
+    bool FLookedAhead = false;
+    std::pair<QChar::Script, QStringView> FAhead{QChar::Script_Common, QStringView()};
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Widths
 
-TTextWidths::TTextWidths(const std::array<int, 128> &ascii, TMeasure measure, TMayShape mayShape, TShapeRow shapeRow)
+TTextWidths::TTextWidths(const std::array<int, 128> &ascii, TMeasure measure, TMayShape mayShape, TShapeRow shapeRow,
+                         TMeasureAfter measureAfter)
     : FAscii(ascii)
     , FMeasure(std::move(measure))
     , FMayShape(std::move(mayShape))
     , FShapeRow(std::move(shapeRow))
+    , FMeasureAfter(std::move(measureAfter))
 {
     const int blank = FAscii[u' '];
     for (char16_t c = 0; c < 128; ++c) {
@@ -169,18 +271,21 @@ TTextWidths TTextWidths::OfFont(const QFont &font)
     std::array<int, 128> ascii{};
     for (char16_t c = 0; c < 128; ++c)
         ascii[c] = InUnits(metrics.horizontalAdvance(QChar(c)));
-    const QRawFont primary = QRawFont::fromFont(font);
     return TTextWidths(
         ascii,
         // Measured as a text, so the fonts that the drawing falls back to count.
         [metrics](QStringView cluster) { return InUnits(metrics.horizontalAdvance(DrawnText(cluster))); },
-        [primary](QStringView cluster) {
+        [](QStringView cluster) {
             const QList<uint> drawn = DrawnText(cluster).toUcs4();
-            return !std::all_of(drawn.begin(), drawn.end(), [&primary](uint c) { return DrawnAsAlone(primary, c); });
+            return !std::all_of(drawn.begin(), drawn.end(), [](uint c) { return DrawnAsAlone(c); });
         },
         [font](QStringView row) {
             const std::unique_ptr<QTextLayout> shaped = ShapedRow(row, font);
             return shaped->lineCount() > 0 ? InUnits(shaped->lineAt(0).horizontalAdvance()) : 0;
+        },
+        [metrics](QStringView letter, QStringView shared) {
+            const QString drawn = DrawnText(letter);
+            return InUnits(metrics.horizontalAdvance(drawn + DrawnText(shared)) - metrics.horizontalAdvance(drawn));
         });
 }
 
@@ -208,7 +313,30 @@ TTextWidths::TClusterMeasure TTextWidths::Measured(QStringView cluster) const
 
 TTextWidths::TClusterMeasure TTextWidths::Measure(QStringView cluster) const
 {
-    return {FMeasure ? std::max(0, FMeasure(cluster)) : 0, FMayShape && FMayShape(cluster)};
+    const QChar::Script script = QChar::script(cluster.toUcs4().value(0));
+    return {FMeasure ? std::max(0, FMeasure(cluster)) : 0, FMayShape && FMayShape(cluster), IsShared(script), script};
+}
+
+int TTextWidths::After(QChar::Script script, QStringView letter, QStringView shared) const
+{
+    if (script == QChar::Script_Latin || !FMeasureAfter)
+        return Cluster(shared).Width;
+    // Kept by the script, whose font draws them, and the shared characters.
+    TAfterScript &kept = FAfter[int(script)];
+    const auto measure = [&] { return std::max(0, FMeasureAfter(letter, shared)); };
+    if (shared.size() == 1) {
+        if (kept.Singles.empty())
+            kept.Singles.assign(0x10000, -1);
+        int &width = kept.Singles[shared[0].unicode()];
+        if (width < 0)
+            width = measure();
+        return width;
+    }
+    const QString key = shared.toString();
+    auto found = kept.Clusters.constFind(key);
+    if (found == kept.Clusters.constEnd())
+        found = kept.Clusters.insert(key, measure());
+    return *found;
 }
 
 int TTextWidths::Row(QStringView row) const
@@ -395,22 +523,24 @@ qsizetype TSourceLayout::NextRowStart(QStringView text, qsizetype start) const
     const qsizetype most = start + MaxRowUnits();
     const int each = FWidths.UniformAscii();
     TClusterWalk clusters(text);
+    TRowWidth widths(FWidths, text, start, most);
     int x = 0;
     bool mayShape = false;
     qsizetype end = start;
     while (end < size) {
-        if (each > 0 && end < most) {
+        if (each > 0 && end < most && widths.AsciiAsAlone()) {
             // ASCII of one width, each unit followed by ASCII and within the
             // units a row holds, is taken in one step, as many units as fit.
             const qsizetype run = AsciiRunEnd(text.first(std::min(size, most + 1)), end) - 1 - end;
             const qsizetype taken = std::max<qsizetype>(0, std::min<qsizetype>(run, (FWidth - x) / each));
             x += int(taken) * each;
+            widths.AsciiTaken(end, end + taken);
             end += taken;
             if (taken < run && end > start)
                 break;
         }
         const qsizetype next = clusters.EndOf(end);
-        const TTextWidths::TClusterMeasure cluster = FWidths.Cluster(text.sliced(end, next - end));
+        const TTextWidths::TClusterMeasure cluster = widths.Next(end, next);
         // A cluster wider than the row still gets a row of its own.
         if (end > start && (x + cluster.Width > FWidth || next > most))
             break;
@@ -532,10 +662,11 @@ int TSourceLayout::XOf(qsizetype line, qsizetype rowStart, qsizetype offset) con
 {
     const QStringView text = Line(line);
     TClusterWalk clusters(text);
+    TRowWidth widths(FWidths, text, rowStart, rowStart + MaxRowUnits());
     int x = 0;
     for (qsizetype i = rowStart; i < offset && i < text.size();) {
         const qsizetype next = clusters.EndOf(i);
-        x += FWidths.Cluster(text.sliced(i, next - i)).Width;
+        x += widths.Next(i, next).Width;
         i = next;
     }
     return x;

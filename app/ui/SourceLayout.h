@@ -25,9 +25,14 @@ public:
     using TMayShape = std::function<bool(QStringView cluster)>;
     // The width of a row as it is drawn, shaped as one run.
     using TShapeRow = std::function<int(QStringView row)>;
+    // The width of a cluster of shared characters (digits, blanks,
+    // punctuation) drawn after `letter`, a cluster of a script other than
+    // Latin: the text engine draws them in the font of that script.
+    using TMeasureAfter = std::function<int(QStringView letter, QStringView shared)>;
 
     TTextWidths() = default;
-    TTextWidths(const std::array<int, 128> &ascii, TMeasure measure, TMayShape mayShape = {}, TShapeRow shapeRow = {});
+    TTextWidths(const std::array<int, 128> &ascii, TMeasure measure, TMayShape mayShape = {}, TShapeRow shapeRow = {},
+                TMeasureAfter measureAfter = {});
     // The widths as `font` draws them, with the fonts it falls back to.
     static TTextWidths OfFont(const QFont &font);
 
@@ -37,13 +42,23 @@ public:
     struct TClusterMeasure {
         int Width = 0;
         bool MayShape = false;
+        // Of shared characters (script Common or Inherited), which the text
+        // engine draws in the font of the letters before them.
+        bool Shared = false;
+        QChar::Script Script = QChar::Script_Common; // of its first character
     };
     TClusterMeasure Cluster(QStringView cluster) const
     {
-        if (cluster.size() == 1 && cluster[0].unicode() < 128)
-            return {FAscii[cluster[0].unicode()], false};
+        if (cluster.size() == 1 && cluster[0].unicode() < 128) {
+            const char16_t c = cluster[0].unicode();
+            const bool letter = (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+            return {FAscii[c], false, !letter, letter ? QChar::Script_Latin : QChar::Script_Common};
+        }
         return Measured(cluster);
     }
+    // The width of `shared` (a cluster of shared characters) after `letter`,
+    // a cluster of `script`; the width of its own for Latin.
+    int After(QChar::Script script, QStringView letter, QStringView shared) const;
     // Whether rows can be shaped, and the width of one shaped; the widths of
     // the last rows shaped are kept, as lines of a statement often repeat.
     bool ShapesRows() const { return bool(FShapeRow); }
@@ -60,11 +75,19 @@ private:
     TMeasure FMeasure;
     TMayShape FMayShape;
     TShapeRow FShapeRow;
+    TMeasureAfter FMeasureAfter;
     mutable std::vector<TClusterMeasure> FSingles; // by the code unit of a cluster of one; Width -1 unmeasured
     mutable QHash<QString, TClusterMeasure> FMeasured; // the other clusters
     mutable QString FLastMeasured; // and the last of them again, found without a key built
     mutable TClusterMeasure FLastMeasure;
     mutable QHash<QString, int> FShaped; // rows
+    // Shared clusters after letters of another script, by script: those of
+    // one unit by their code (-1 unmeasured), the others by their text.
+    struct TAfterScript {
+        std::vector<int> Singles;
+        QHash<QString, int> Clusters;
+    };
+    mutable std::unordered_map<int, TAfterScript> FAfter;
 };
 
 // The longest cluster, in UTF-16 units: a longer grapheme cluster (a run of

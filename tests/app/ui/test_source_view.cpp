@@ -252,6 +252,46 @@ TEST(SourceLayout, ARowThatShapesWiderIsCutAgainAndOrdinaryRowsAreNotShaped)
     EXPECT_EQ(rowsOf(word.first(2), 12), QStringList({word.first(1), word.sliced(1, 1)}));
 }
 
+TEST(SourceLayout, SharedCharactersTakeTheWidthOfTheFontOfTheLettersBeforeThem)
+{
+    // Digits, blanks and punctuation after a Japanese letter are drawn in the
+    // Japanese font: here twice their own width. A Latin letter ends that.
+    QStringList asked;
+    std::array<int, 128> ascii;
+    ascii.fill(10 * Px);
+    const TTextWidths widths(
+        ascii, [](QStringView) { return 20 * Px; }, {}, {},
+        [&asked](QStringView letter, QStringView shared) {
+            asked << letter.toString() + u'|' + shared.toString();
+            return 20 * Px;
+        });
+    struct Case {
+        const char16_t *line;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {u"日1234", {QString::fromUtf16(u"日1"), "234"}},
+        {u"日1a23b", {QString::fromUtf16(u"日1"), "a23b"}},
+        // Before the row's first letter, the wider of the two widths.
+        {u"12日", {"12", QString::fromUtf16(u"日")}},
+        {u"ab 12 cd", {"ab 1", "2 cd"}},
+    };
+    for (const Case &c : cases) {
+        const QString line = QString::fromUtf16(c.line);
+        SCOPED_TRACE(qPrintable(line));
+        const QStringList lines{line};
+        TSourceLayout layout;
+        layout.Reset(&lines, widths, 40 * Px);
+        EXPECT_EQ(Rows(layout, 0, line), c.rows);
+        for (qint64 k = 0; k < layout.RowsOf(0); ++k) {
+            const qsizetype start = layout.RowStart(0, k);
+            EXPECT_LE(layout.XOf(0, start, layout.RowEnd(0, start)), 40 * Px);
+        }
+    }
+    // Latin letters never ask: their shared characters are drawn in the primary font.
+    EXPECT_FALSE(asked.join(u' ').contains(u'a')) << qPrintable(asked.join(u' '));
+}
+
 TEST(SourceLayout, ManyLinesCountedInPiecesGiveTheRowsOfWalkingEachLine)
 {
     QStringList lines;
