@@ -39,10 +39,26 @@ char16_t DrawnUnit(char16_t c)
     }
 }
 
+// True for the letters and signs of the commonest scripts that neither extend
+// the character before them nor are extended by a simple character after
+// them (no mark, joiner, jamo, prefix or surrogate among them): between two of
+// them a cluster always ends.
+bool IsSimpleUnit(char16_t c)
+{
+    return c < FirstCombining || (c >= 0x0370 && c <= 0x0482)  // Greek, Cyrillic letters
+           || (c >= 0x05D0 && c <= 0x05EA)                     // Hebrew letters
+           || (c >= 0x3000 && c <= 0x3029)                     // CJK punctuation
+           || (c >= 0x3041 && c <= 0x3096)                     // Hiragana letters
+           || (c >= 0x30A1 && c <= 0x30FC)                     // Katakana letters
+           || (c >= 0x4E00 && c <= 0x9FFF)                     // CJK ideographs
+           || (c >= 0xAC00 && c <= 0xD7A3)                     // Hangul syllables
+           || (c >= 0xFF01 && c <= 0xFF5E);                    // full-width forms
+}
+
 // True when the cluster at `at` is its unit alone, known without a finder.
 bool IsLoneUnit(QStringView text, qsizetype at)
 {
-    return text[at].unicode() < FirstCombining && (at + 1 == text.size() || text[at + 1].unicode() < FirstCombining);
+    return IsSimpleUnit(text[at].unicode()) && (at + 1 == text.size() || IsSimpleUnit(text[at + 1].unicode()));
 }
 
 bool InsideSurrogatePair(QStringView text, qsizetype at)

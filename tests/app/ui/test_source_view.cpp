@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,24 @@ TEST(SourceLayout, ClustersFollowTheGraphemeRulesAndAreCutAfterALimit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Clusters(c.text), c.clusters);
+    }
+}
+
+TEST(SourceLayout, CharactersOfTheCommonScriptsEndTheirClusterAsTheGraphemeRulesSay)
+{
+    // Letters of common scripts are taken one at a time without asking the
+    // rules; whatever follows them, the cluster must end where the rules say.
+    const char16_t firsts[] = {u'a', 0x00E9, 0x02FF, 0x0391, 0x0482, 0x05D0, 0x05EA, 0x3000, 0x3029, 0x3041,
+                               0x3096, 0x30A1, 0x30FC, 0x4E00, 0x9FFF, 0xAC00, 0xAC01, 0xD7A3, 0xFF01, 0xFF5E};
+    const char16_t nexts[] = {u'b',   0x00E9, 0x0301, 0x0483, 0x05B0, 0x05D1, 0x0E33, 0x11A8, 0x1160,
+                              0x200C, 0x200D, 0x302A, 0x3099, 0x309B, 0x4E01, 0xAC00, 0xFE0F, 0xFF9E};
+    for (const char16_t first : firsts) {
+        for (const char16_t next : nexts) {
+            const QString text = QString(QChar(first)) + QChar(next) + u'z';
+            QTextBoundaryFinder rules(QTextBoundaryFinder::Grapheme, text);
+            EXPECT_EQ(ClusterEnd(text, 0), rules.toNextBoundary())
+                << std::hex << int(first) << " " << int(next);
+        }
     }
 }
 
