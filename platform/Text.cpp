@@ -3,6 +3,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -32,6 +33,15 @@ QString Trim(const QString &s)
 {
     const QStringView t = TrimView(s);
     return t.size() == s.size() ? s : t.toString();
+}
+
+QString LeadingUnits(const QString &s, qsizetype limit)
+{
+    if (s.size() <= limit)
+        return s;
+    if (SplitsSurrogatePair(s, limit))
+        --limit;
+    return s.left(std::max<qsizetype>(limit, 0));
 }
 
 QString TrimLeft(const QString &s)

@@ -13,6 +13,15 @@ QString Trim(const QString &s);
 QStringView TrimView(QStringView s);
 QString TrimLeft(const QString &s);
 QString TrimRight(const QString &s);
+// True when `at` falls between the two units of a surrogate pair, where a
+// text must not be cut.
+inline bool SplitsSurrogatePair(QStringView s, qsizetype at) noexcept
+{
+    return at > 0 && at < s.size() && s[at - 1].isHighSurrogate() && s[at].isLowSurrogate();
+}
+// The first `limit` UTF-16 units of `s`, one fewer where the cut would split
+// a surrogate pair; `s` itself (shared) when it is not longer.
+QString LeadingUnits(const QString &s, qsizetype limit);
 // FNV-1a over the code units: for the small tables that keep recent texts or
 // tags by slot, where an unlucky collision only costs a slot. Several times
 // cheaper than qHash's seeded hash on short texts.

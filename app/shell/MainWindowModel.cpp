@@ -1,6 +1,5 @@
 #include "app/shell/MainWindowModel.h"
 
-#include "app/shell/DisplayText.h"
 #include "app/shell/FilePaths.h"
 #include "app/shell/Storage.h"
 #include "core/recognition/DateHelper.h"
@@ -450,7 +449,7 @@ std::optional<TMainWindowModel::TMappingRow> TMainWindowModel::AddAccountMapping
         // The name box holds no more than the QIF writer writes of a payee or
         // memo; a longer name is cut here, so the QIF holds what the box shows.
         if (row.NameText.size() > QIFAccountNameLimit) {
-            row.NameText = LeadingUnits(row.NameText, QIFAccountNameLimit);
+            row.NameText = rtl::LeadingUnits(row.NameText, QIFAccountNameLimit);
             A->SetTargetAccountName(rtl::Trim(row.NameText));
         }
     }

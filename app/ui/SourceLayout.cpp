@@ -1,6 +1,7 @@
 #include "app/ui/SourceLayout.h"
 
 #include "platform/Parallel.h"
+#include "platform/Text.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -59,11 +60,6 @@ bool IsSimpleUnit(char16_t c)
 bool IsLoneUnit(QStringView text, qsizetype at)
 {
     return IsSimpleUnit(text[at].unicode()) && (at + 1 == text.size() || IsSimpleUnit(text[at + 1].unicode()));
-}
-
-bool InsideSurrogatePair(QStringView text, qsizetype at)
-{
-    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
 }
 
 // The letters of these scripts neither join nor change their form or order
@@ -152,10 +148,10 @@ qsizetype TClusterWalk::GraphemeEnd(qsizetype at)
     // surrogate pair: such a stop is passed over.
     do {
         end = FWindowStart + FFinder->toNextBoundary();
-    } while (end < FWindowEnd && InsideSurrogatePair(FText, end));
+    } while (end < FWindowEnd && rtl::SplitsSurrogatePair(FText, end));
     qsizetype cut = at + MaxCluster;
     if (end > cut) {
-        if (InsideSurrogatePair(FText, cut))
+        if (rtl::SplitsSurrogatePair(FText, cut))
             --cut;
         end = cut;
         FFinder.reset();

@@ -1,5 +1,7 @@
 #include "app/ui/SourceView.h"
 
+#include "platform/Text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -145,9 +147,9 @@ std::pair<qsizetype, qsizetype> RunAround(QStringView line, qsizetype at)
 {
     qsizetype first = std::max<qsizetype>(0, at - WordReach);
     qsizetype last = std::min(line.size(), at + WordReach);
-    if (first > 0 && line[first].isLowSurrogate())
+    if (rtl::SplitsSurrogatePair(line, first))
         --first;
-    if (last < line.size() && line[last].isLowSurrogate())
+    if (rtl::SplitsSurrogatePair(line, last))
         ++last;
     const std::vector<TRun> runs = RunsOf(line.sliced(first, last - first));
     if (runs.empty())
@@ -172,6 +174,14 @@ TSourceView::TSourceView(QWidget *parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
+}
+
+QFont TSourceView::FixedPitchFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    // Where it is not installed, the font matcher takes a fixed-pitch one.
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
 }
 
 void TSourceView::SetLines(const QStringList &lines)

@@ -35,6 +35,10 @@ public:
 
     explicit TSourceView(QWidget *parent = nullptr);
 
+    // The font the window shows the raw lines in: "Courier New", or a
+    // fixed-pitch one where it is not installed.
+    static QFont FixedPitchFont();
+
     void SetLines(const QStringList &lines);
     const QStringList &Lines() const { return FLines; }
 

@@ -76,14 +76,6 @@ QString SelectedText(const QComboBox *combo)
     return combo->currentIndex() >= 0 ? combo->currentText() : QString();
 }
 
-QFont SourceFont()
-{
-    QFont font(QStringLiteral("Courier New"));
-    // Where it is not installed, the font matcher takes a fixed-pitch one.
-    font.setStyleHint(QFont::TypeWriter);
-    return font;
-}
-
 // Window managers frame a window within moments of its mapping; a frame that
 // changes later (a new theme, say) is the user's business.
 constexpr int FrameSettlingTime = 2000; // ms
@@ -329,7 +321,7 @@ QWidget *TfmMain::CreateSourceTab()
 {
     meSource = new TSourceView(this);
     meSource->setObjectName(QStringLiteral("meSource"));
-    meSource->setFont(SourceFont());
+    meSource->setFont(TSourceView::FixedPitchFont());
     return meSource;
 }
 

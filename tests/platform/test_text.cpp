@@ -20,6 +20,23 @@ TEST(Text, TrimRemovesEveryCharacterUpToSpace)
     EXPECT_EQ(Trim(QStringLiteral(" \t ")), QString());
 }
 
+TEST(Text, ATextIsNeverCutBetweenTheUnitsOfASurrogatePair)
+{
+    // "a", a pair, a lone low surrogate, a lone high surrogate at the end.
+    const QString s = QString::fromUtf16(u"a\U0001F600") + QChar(0xDC00) + QChar(0xD800);
+    const bool splits[] = {false, false, true, false, false, false};
+    for (qsizetype at = 0; at <= s.size(); ++at)
+        EXPECT_EQ(SplitsSurrogatePair(s, at), splits[at]) << at;
+    EXPECT_FALSE(SplitsSurrogatePair(s, -1));
+    EXPECT_FALSE(SplitsSurrogatePair(QStringView(), 0));
+
+    // A cut to a number of units steps back before such a place.
+    EXPECT_EQ(LeadingUnits(s, 2), QStringLiteral("a"));
+    EXPECT_EQ(LeadingUnits(s, 3), s.left(3));
+    EXPECT_EQ(LeadingUnits(s, 0), QString());
+    EXPECT_TRUE(LeadingUnits(s, 5).isSharedWith(s));
+}
+
 TEST(Text, CaseMappingAsciiOnlyUnlessAnsi)
 {
     const QString s = QString::fromUtf16(u"abc xyz \u00e9\u00df ABC");

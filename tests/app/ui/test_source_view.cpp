@@ -1,5 +1,6 @@
 #include "app/ui/SourceLayout.h"
 #include "app/ui/SourceView.h"
+#include "tests/support/ShownSourceView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -354,23 +355,12 @@ class SourceViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FView = std::make_unique<TSourceView>();
-        QFont font(QStringLiteral("Courier New"));
-        font.setStyleHint(QFont::TypeWriter);
-        FView->setFont(font);
-        FView->resize(400, 300);
-        FView->show();
-        QCoreApplication::processEvents();
+        FView = TestSupport::ShownSourceView();
         QApplication::clipboard()->clear();
     }
 
     // The point in the viewport of a place in a line that shows on one row.
-    QPoint PointOf(int row, const QString &before) const
-    {
-        const QFontMetricsF metrics(FView->font());
-        return QPoint(FView->TextArea().left() + int(metrics.horizontalAdvance(before)) + 1,
-                      row * metrics.lineSpacing() + 2);
-    }
+    QPoint PointOf(int row, const QString &before) const { return TestSupport::PointInRow(*FView, row, before); }
 
     std::unique_ptr<TSourceView> FView;
 };

@@ -1,4 +1,5 @@
 #include "app/ui/SourceView.h"
+#include "tests/support/ShownSourceView.h"
 #include "tests/support/Printers.h"
 
 #include <QApplication>
@@ -34,13 +35,7 @@ protected:
                 ++FWithdrawals;
             FOffered.reset(offer);
         });
-        FView = std::make_unique<TSourceView>();
-        QFont font(QStringLiteral("Courier New"));
-        font.setStyleHint(QFont::TypeWriter);
-        FView->setFont(font);
-        FView->resize(400, 300);
-        FView->show();
-        QCoreApplication::processEvents();
+        FView = TestSupport::ShownSourceView();
     }
 
     void TearDown() override
@@ -50,12 +45,7 @@ protected:
     }
 
     // The point in the viewport of a place in a row that starts a line.
-    QPoint PointOf(int row, const QString &before) const
-    {
-        const QFontMetricsF metrics(FView->font());
-        return QPoint(FView->TextArea().left() + int(metrics.horizontalAdvance(before)) + 1,
-                      row * metrics.lineSpacing() + 2);
-    }
+    QPoint PointOf(int row, const QString &before) const { return TestSupport::PointInRow(*FView, row, before); }
 
     // A mouse event of the left button as the desktop sends it, at a time in ms.
     void Send(QEvent::Type type, QPoint at, quint64 time)
