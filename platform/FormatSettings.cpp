@@ -1,5 +1,7 @@
 #include "platform/FormatSettings.h"
 
+#include <QSet>
+
 namespace rtl {
 
 TFormatSettings &FormatSettings()
@@ -32,6 +34,43 @@ QChar dateSeparatorOf(const QString &format)
     return u'/';
 }
 
+bool startsWithThreeLetters(const QString &name)
+{
+    return name.size() >= 3 && name[0].isLetter() && name[1].isLetter() && name[2].isLetter();
+}
+
+// True when no two of the names begin with the same three characters, case
+// aside, so that three of them still tell the months apart.
+bool firstThreeTellApart(const std::array<QString, 12> &names)
+{
+    QSet<QString> heads;
+    for (const QString &name : names)
+        heads.insert(name.left(3).toCaseFolded());
+    return heads.size() == int(names.size());
+}
+
+// The short month names as users of the locale write them in dates. The
+// locale data marks abbreviations with a dot ("Dez.", "janv.") and gives some
+// months in four or more letters ("März", "Sept."), which a statement's "Dez"
+// or "Mär" would not begin with; where three letters still tell the twelve
+// months apart, those three letters are the name.
+std::array<QString, 12> shortMonthNamesOf(const QLocale &locale)
+{
+    std::array<QString, 12> names;
+    for (int i = 0; i < 12; ++i) {
+        names[i] = locale.monthName(i + 1, QLocale::ShortFormat);
+        if (names[i].endsWith(u'.'))
+            names[i].chop(1);
+    }
+    if (firstThreeTellApart(names)) {
+        for (QString &name : names) {
+            if (name.size() > 3 && startsWithThreeLetters(name))
+                name.truncate(3);
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 void LoadFormatSettings(const QLocale &requested)
@@ -48,10 +87,9 @@ void LoadFormatSettings(const QLocale &requested)
     if (fs.ShortDateFormat.isEmpty())
         fs.ShortDateFormat = QStringLiteral("M/d/yyyy");
     fs.DateSeparator = dateSeparatorOf(fs.ShortDateFormat);
-    for (int i = 0; i < 12; ++i) {
-        fs.ShortMonthNames[i] = locale.monthName(i + 1, QLocale::ShortFormat);
+    fs.ShortMonthNames = shortMonthNamesOf(locale);
+    for (int i = 0; i < 12; ++i)
         fs.LongMonthNames[i] = locale.monthName(i + 1, QLocale::LongFormat);
-    }
     for (int i = 0; i < 7; ++i) {
         // QLocale counts Monday as 1 and Sunday as 7.
         const int qtDay = i == 0 ? 7 : i;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <stdexcept>
 
 using namespace rtl;
@@ -35,9 +37,46 @@ TEST(TFormatSettings, GermanLocale)
     EXPECT_EQ(fs.ThousandSeparator, u'.');
     EXPECT_EQ(fs.DateSeparator, u'.');
     EXPECT_EQ(fs.ShortDateFormat, de.dateFormat(QLocale::ShortFormat));
-    EXPECT_EQ(fs.ShortMonthNames[11], de.monthName(12, QLocale::ShortFormat));
     EXPECT_EQ(fs.LongMonthNames[11], QStringLiteral("Dezember"));
     EXPECT_EQ(fs.LongMonthNames[2], QString::fromUtf16(u"M\u00e4rz"));
+}
+
+namespace {
+
+struct ShortMonthCase {
+    const char *locale;
+    const char16_t *names; // the twelve short names, blank-separated
+};
+
+} // namespace
+
+// The short month names are those a user of the locale writes in a date:
+// without the abbreviation dot, and cut to three letters where three still
+// tell the twelve months apart. Long names stay as the locale gives them.
+TEST(TFormatSettings, ShortMonthNamesAsWrittenInDates)
+{
+    const ShortMonthCase cases[] = {
+        {"de_DE", u"Jan Feb M\u00e4r Apr Mai Jun Jul Aug Sep Okt Nov Dez"},
+        // "juin" and "juil" share their first three letters, so nothing is cut.
+        {"fr_FR", u"janv f\u00e9vr mars avr mai juin juil ao\u00fbt sept oct nov d\u00e9c"},
+        {"nl_NL", u"jan feb mrt apr mei jun jul aug sep okt nov dec"},
+        {"en_US", u"Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"},
+        {"C", u"Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"},
+    };
+    for (const ShortMonthCase &c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        LoadFormatSettings(locale);
+        const TFormatSettings &fs = FormatSettings();
+        const QStringList expected = QString::fromUtf16(c.names).split(u' ');
+        ASSERT_EQ(expected.size(), 12);
+        const QLocale longNames = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                                   : locale;
+        for (int m = 0; m < 12; ++m) {
+            EXPECT_EQ(fs.ShortMonthNames[m], expected[m]) << "month " << m + 1;
+            EXPECT_EQ(fs.LongMonthNames[m], longNames.monthName(m + 1, QLocale::LongFormat)) << "month " << m + 1;
+        }
+    }
 }
 
 TEST(TFormatSettings, ScopedSettingRestoresOnEveryExit)

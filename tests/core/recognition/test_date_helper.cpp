@@ -353,8 +353,12 @@ TEST_F(DateHelperTest, GermanLocale)
         {u"3. Dezember 2018", 2018, 12, 3},
         {u"15 Mai 2018", 2018, 5, 15},
         {u"24.12.18", 2018, 12, 24},
+        // Abbreviated months as they are written, without the locale data's dot.
+        {u"06 Dez 2019", 2019, 12, 6},
+        {u"06.Okt.2019", 2019, 10, 6},
     };
     expectDatesRead(cases);
+    EXPECT_EQ(TDateHelper::LocateMonth(QString::fromUtf16(u"M\u00E4r")), 3);
 }
 
 // Plain numeric dates take a shorter way than other texts; whatever the
