@@ -101,6 +101,11 @@ namespace {
 struct TCountedValue {
     int value = 0;
     int *writes = nullptr;
+
+    TCountedValue() = default;
+    TCountedValue(int v, int *w) : value(v), writes(w) {}
+    // Copies are not writes; only assignment counts.
+    TCountedValue(const TCountedValue &) = default;
     bool operator==(const TCountedValue &other) const { return value == other.value; }
     TCountedValue &operator=(const TCountedValue &other)
     {
