@@ -24,10 +24,31 @@ int g_currentYear = 0;
 bool g_dotIsSeparator = true;
 std::optional<QStringList> g_defaultDateFormats;
 std::optional<QStringList> g_dateSeparators;
-// The system's month names, ASCII upper-cased, copied once at start; an empty
+// The system's month names, copied once at start, ASCII upper-cased and also
+// upper-cased with the locale: a date's text is upper-cased with the locale
+// before its month is looked for, so "Mär" is met there as "MÄR". An empty
 // name matches nothing.
-std::array<QString, 12> g_systemShortMonths;
-std::array<QString, 12> g_systemLongMonths;
+struct SystemMonthName {
+    QString ascii;
+    QString full;
+
+    void set(const QString &name)
+    {
+        ascii = rtl::UpperCase(name);
+        full = rtl::AnsiUpperCase(name);
+    }
+    void clear()
+    {
+        ascii.clear();
+        full.clear();
+    }
+    bool begins(const QString &t) const
+    {
+        return !ascii.isEmpty() && (t.startsWith(ascii) || t.startsWith(full));
+    }
+};
+std::array<SystemMonthName, 12> g_systemShortMonths;
+std::array<SystemMonthName, 12> g_systemLongMonths;
 
 // Positions of day, month and year among the three parts, for each entry of
 // the default date-order list ("m/d/y", "d/m/y", "y/m/d").
@@ -748,9 +769,7 @@ int TDateHelper::LocateMonth(const QString &s)
     for (int m = 0; m < 12; ++m) {
         if (t.startsWith(EnglishMonthAbbrevs[m]) || t.startsWith(EnglishMonths[m]))
             return m + 1;
-        if (!g_systemShortMonths[m].isEmpty() && t.startsWith(g_systemShortMonths[m]))
-            return m + 1;
-        if (!g_systemLongMonths[m].isEmpty() && t.startsWith(g_systemLongMonths[m]))
+        if (g_systemShortMonths[m].begins(t) || g_systemLongMonths[m].begins(t))
             return m + 1;
     }
     return 0;
@@ -971,8 +990,8 @@ void Initialize()
 
     const rtl::TFormatSettings &settings = rtl::FormatSettings();
     for (int m = 0; m < 12; ++m) {
-        g_systemShortMonths[m] = rtl::UpperCase(settings.ShortMonthNames[m]);
-        g_systemLongMonths[m] = rtl::UpperCase(settings.LongMonthNames[m]);
+        g_systemShortMonths[m].set(settings.ShortMonthNames[m]);
+        g_systemLongMonths[m].set(settings.LongMonthNames[m]);
     }
 
     TDateHelper::InitCurrentYear();

@@ -356,6 +356,8 @@ TEST_F(DateHelperTest, GermanLocale)
         // Abbreviated months as they are written, without the locale data's dot.
         {u"06 Dez 2019", 2019, 12, 6},
         {u"06.Okt.2019", 2019, 10, 6},
+        // A name beyond ASCII, met in the text upper-cased with the locale.
+        {u"19 M\u00E4r 2019", 2019, 3, 19},
     };
     expectDatesRead(cases);
     EXPECT_EQ(TDateHelper::LocateMonth(QString::fromUtf16(u"M\u00E4r")), 3);
