@@ -106,7 +106,6 @@ void TAccountMappingPanel::AddRow(int row, const QString &label, const QString &
         CreateHeading();
     // Attached after the row shows its values, so building it reports nothing.
     ConnectRow(row, widgets);
-    QWidget::setTabOrder(widgets.NameBox, widgets.TypeBox);
     // The panel's least width may have grown with the row.
     updateGeometry();
     emit rowBuilt(widgets.NameBox, widgets.TypeBox);
@@ -150,4 +149,5 @@ void TAccountMappingPanel::ClearRows()
         delete widgets.Container;
     }
     accountMappingLayouts.clear();
+    updateGeometry();
 }

@@ -44,8 +44,7 @@ signals:
     void nameChanged(int row, const QString &text);
     // The user picked an item of a type box.
     void typePicked(int row, const QString &typeText);
-    // A row was built; its name box comes before its type list in the Tab
-    // order, and the window puts the pair where the row shows.
+    // A row was built; the window puts its boxes in the Tab order.
     void rowBuilt(QWidget *nameBox, QWidget *typeBox);
 
 private:

@@ -372,9 +372,9 @@ void TfmMain::SetTabOrder()
     // (as created), Tab reaches the bar once.
     QWidget::setTabOrder(edFileName, btBrowse);
     QWidget::setTabOrder(btBrowse, tcMain);
-    const QList<QWidget *> order{tcMain->tabBar(), grTransactions,     cbOFXEncoding,
-                                 cbQIFTarget,      cbQIFOutputDateFormat, ckOpenAfterSave,
-                                 btChangeAmountSign, btSave,             meSource};
+    const QList<QWidget *> order{tcMain->tabBar(), grTransactions,  cbOFXEncoding,      cbQIFTarget,
+                                 cbQIFOutputDateFormat, ckOpenAfterSave, btChangeAmountSign, btSave,
+                                 meSource};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

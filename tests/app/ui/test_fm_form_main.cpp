@@ -777,15 +777,24 @@ TEST_F(MainWindowTest, TheMappingRowsShowWholeAtTheSplittersLimitAndWithALargeFo
     const QString longLabel = QStringLiteral("My very long account name at the First National Bank of Somewhere Far "
                                              "Away, checking 1234567890");
     const QFont original = QApplication::font();
+    enum TSplitter { Designed, LimitAfterLoad, LimitBeforeLoad };
     struct Case {
         const char *what;
         qreal pointSize; // 0: the desktop's
-        bool atLimit;
+        TSplitter splitter;
     };
     const Case cases[] = {
-        {"the desktop's font, the splitter at its limit", 0, true},
-        {"14 pt, the designed width", 14, false},
-        {"14 pt, the splitter at its limit", 14, true},
+        {"the desktop's font, the splitter at its limit", 0, LimitAfterLoad},
+        {"the desktop's font, the splitter at its limit before the load", 0, LimitBeforeLoad},
+        {"14 pt, the designed width", 14, Designed},
+        {"14 pt, the splitter at its limit", 14, LimitAfterLoad},
+    };
+    const auto dragSplitterToItsLimit = [this] {
+        auto *splitter = FWindow->findChild<QSplitter *>();
+        ASSERT_NE(splitter, nullptr);
+        splitter->setSizes({100000, 0});
+        QCoreApplication::processEvents();
+        EXPECT_LT(Find<QWidget>(QStringLiteral("paOUT"))->width(), 222);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -794,16 +803,18 @@ TEST_F(MainWindowTest, TheMappingRowsShowWholeAtTheSplittersLimitAndWithALargeFo
             large.setPointSizeF(c.pointSize);
             QApplication::setFont(large);
         }
-        FDesktop.QueueOpenChoice({StatementWithAccount(QStringLiteral("long.qif"), longLabel)});
+        const QString statement = StatementWithAccount(QStringLiteral("long.qif"), longLabel);
+        if (c.splitter != LimitBeforeLoad)
+            FDesktop.QueueOpenChoice({statement});
         StartWindow();
-        ASSERT_EQ(GridRows(), 1);
-        if (c.atLimit) {
-            auto *splitter = FWindow->findChild<QSplitter *>();
-            ASSERT_NE(splitter, nullptr);
-            splitter->setSizes({100000, 0});
+        if (c.splitter == LimitBeforeLoad) {
+            dragSplitterToItsLimit();
+            ClickBrowse({statement});
             QCoreApplication::processEvents();
-            EXPECT_LT(Find<QWidget>(QStringLiteral("paOUT"))->width(), 222);
         }
+        ASSERT_EQ(GridRows(), 1);
+        if (c.splitter == LimitAfterLoad)
+            dragSplitterToItsLimit();
 
         const auto placed = [this](const QWidget *widget) {
             return QRect(widget->mapTo(FWindow.get(), QPoint(0, 0)), widget->size());
