@@ -53,7 +53,8 @@ QVariant TTransactionTableModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         // Rows beyond the list cannot be asked for while the count follows it;
         // the transaction lookup answers nullptr for them anyway. A cell shows
-        // the head of a long text only, so a paint never lays out all of it.
+        // the head of a long text only, so a paint never lays out all of it,
+        // and every character of it on the cell's one line.
         return BoundedDisplayText(GetTransactionValue(index.column(), FWindow->Transaction(index.row())));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(

@@ -10,7 +10,8 @@ class TMainWindowModel;
 
 // The grid's rows over the window's transaction list. Every cell is worked out
 // when it is asked for and nothing is kept, so a million rows cost what the
-// visible ones cost. A cell shows the head of a long text only (DisplayText).
+// visible ones cost. A cell shows the head of a long text only, every
+// character of it on one line (DisplayText); the transactions keep theirs.
 // The row count follows the window's rowCountChanged.
 class TTransactionTableModel : public QAbstractTableModel
 {

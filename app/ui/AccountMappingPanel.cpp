@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +39,8 @@ void TAccountMappingPanel::CreateScrollArea()
     FScrollboxMap->setWidgetResizable(true);
     FScrollboxMap->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FScrollboxMap->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab goes to the rows' boxes, and the area scrolls to the one in focus.
+    FScrollboxMap->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(FScrollboxMap);
     FRowsLayout = new QVBoxLayout(content);
     FRowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +56,8 @@ void TAccountMappingPanel::CreateHeading()
     FAccountMappingLabel->setObjectName(QStringLiteral("AccountMappingLabel"));
     FAccountMappingLabel->setTextFormat(Qt::PlainText);
     FAccountMappingLabel->setAlignment(Qt::AlignCenter);
+    // Wrapped where the panel is narrower than the heading (a large font).
+    FAccountMappingLabel->setWordWrap(true);
     FAccountMappingLabel->setContentsMargins(4, 4, 8, 0);
     FRowsLayout->insertWidget(0, FAccountMappingLabel);
 }
@@ -71,8 +77,9 @@ void TAccountMappingPanel::AddRow(int row, const QString &label, const QString &
 
     // The label comes from the statement file: plain text, never markup, of
     // any length. Its head, elided to the panel's width, keeps the row inside
-    // the panel, which scrolls vertically only.
-    auto *rowLabel = new TElidedLabel(BoundedDisplayText(label), widgets.Container);
+    // the panel, which scrolls vertically only; its tooltip shows the rest.
+    auto *rowLabel = new TElidedLabel(BoundedDisplayText(label), BoundedDisplayText(label, ToolTipTextLimit),
+                                      widgets.Container);
     rowLabel->setObjectName(QStringLiteral("laQIFAccountMapping") + QString::number(row));
     rowLabel->setContentsMargins(0, 0, 4, 0);
     widgets.NameBox = new QLineEdit(widgets.Container);
@@ -99,6 +106,20 @@ void TAccountMappingPanel::AddRow(int row, const QString &label, const QString &
         CreateHeading();
     // Attached after the row shows its values, so building it reports nothing.
     ConnectRow(row, widgets);
+    // The panel's least width may have grown with the row.
+    updateGeometry();
+    emit rowBuilt(widgets.NameBox, widgets.TypeBox);
+}
+
+QSize TAccountMappingPanel::minimumSizeHint() const
+{
+    if (!FScrollboxMap)
+        return QWidget::minimumSizeHint();
+    // The rows' least width beside the vertical scroll bar, which always shows.
+    int chrome = 2 * FScrollboxMap->frameWidth() + FScrollboxMap->verticalScrollBar()->sizeHint().width();
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, FScrollboxMap))
+        chrome += style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, FScrollboxMap);
+    return {FScrollboxMap->widget()->minimumSizeHint().width() + chrome, QWidget::minimumSizeHint().height()};
 }
 
 void TAccountMappingPanel::ConnectRow(int row, const TMappingRowWidgets &widgets)
@@ -128,4 +149,5 @@ void TAccountMappingPanel::ClearRows()
         delete widgets.Container;
     }
     accountMappingLayouts.clear();
+    updateGeometry();
 }

@@ -28,6 +28,10 @@ public:
     // Destroys every row; the heading and the scrolling area stay.
     void ClearRows();
     int RowCount() const { return int(accountMappingLayouts.size()); }
+    // As wide as the widest row's least width (its type list whole) and the
+    // heading's longest word, beside the scroll bar: never narrower than a
+    // row can show.
+    QSize minimumSizeHint() const override;
 
     // None until the first row is built.
     QScrollArea *ScrollboxMap() const { return FScrollboxMap; }
@@ -40,6 +44,8 @@ signals:
     void nameChanged(int row, const QString &text);
     // The user picked an item of a type box.
     void typePicked(int row, const QString &typeText);
+    // A row was built; the window puts its boxes in the Tab order.
+    void rowBuilt(QWidget *nameBox, QWidget *typeBox);
 
 private:
     struct TMappingRowWidgets {

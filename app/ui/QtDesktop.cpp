@@ -59,15 +59,23 @@ QStringList ToQtNameFilters(const QString &filter)
     return result;
 }
 
+std::unique_ptr<QFileDialog> NewOpenDialog(const TOpenDialogState &dialog, QWidget *parent)
+{
+    auto chooser = std::make_unique<QFileDialog>(parent, dialog.Title, StartFolder(dialog.InitialDir));
+    chooser->setAcceptMode(QFileDialog::AcceptOpen);
+    chooser->setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    // The descriptions say what each entry holds; the patterns would repeat it.
+    chooser->setOption(QFileDialog::HideNameFilterDetails);
+    SetUpFileDialog(*chooser, dialog.Filter, dialog.FileName);
+    return chooser;
+}
+
 bool TQtDesktop::ExecuteOpen(TOpenDialogState &dialog)
 {
-    QFileDialog chooser(QApplication::activeWindow(), dialog.Title, StartFolder(dialog.InitialDir));
-    chooser.setAcceptMode(QFileDialog::AcceptOpen);
-    chooser.setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    SetUpFileDialog(chooser, dialog.Filter, dialog.FileName);
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> chooser = NewOpenDialog(dialog, QApplication::activeWindow());
+    if (chooser->exec() != QDialog::Accepted || chooser->selectedFiles().isEmpty())
         return false;
-    dialog.Files = chooser.selectedFiles();
+    dialog.Files = chooser->selectedFiles();
     dialog.FileName = dialog.Files.first();
     return true;
 }

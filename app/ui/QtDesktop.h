@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -23,6 +24,10 @@ public:
     void OpenUrl(const QString &url) override;
     void SetBusy(bool busy) override;
 };
+
+// The open dialog for `dialog`, not yet shown: its filters by their
+// descriptions only, the first entry selected.
+std::unique_ptr<QFileDialog> NewOpenDialog(const TOpenDialogState &dialog, QWidget *parent);
 
 // The message box MesBox shows: of the confirmation kind, with Yes and No when
 // `flags` has the bit 4, else OK, and its text shown as plain text.

@@ -1,5 +1,6 @@
 #include "app/ui/SourceLayout.h"
 
+#include "app/shell/DisplayText.h"
 #include "platform/Parallel.h"
 #include "platform/Text.h"
 
@@ -26,18 +27,7 @@ constexpr char16_t FirstCombining = 0x0300;
 
 char16_t DrawnUnit(char16_t c)
 {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
-        return u' ';
-    switch (c) {
-    case 0x2028: // line and paragraph separators end a line of the text engine
-    case 0x2029:
-    case 0xFFFC: // an object mark takes a negative width and draws nothing
-        return u' ';
-    case 0x00AD: // a soft hyphen shows as a hyphen at the end of a line
-        return 0xFEFF;
-    default:
-        return c;
-    }
+    return ShownUnit(c);
 }
 
 // True for the letters and signs of the commonest scripts that neither extend
@@ -412,10 +402,7 @@ bool IsAsciiTextInPieces(QStringView text)
 
 QString DrawnText(QStringView text)
 {
-    QString drawn = text.toString();
-    for (QChar &c : drawn)
-        c = QChar(DrawnUnit(c.unicode()));
-    return drawn;
+    return ShownText(text.toString());
 }
 
 std::unique_ptr<QTextLayout> ShapedRow(QStringView row, const QFont &font)

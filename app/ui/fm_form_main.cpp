@@ -132,6 +132,7 @@ TfmMain::TfmMain(QWidget *parent)
     clientLayout->addWidget(tcMain, 1);
     setCentralWidget(client);
     CreateStateHolders(paOUT);
+    SetTabOrder();
     ConnectModel();
     resize(DesignWidth, DesignHeight + menuBar()->sizeHint().height());
     FormCreate();
@@ -250,6 +251,8 @@ QWidget *TfmMain::CreateGrid()
     grTransactions->setSortingEnabled(false);
     grTransactions->setWordWrap(false);
     grTransactions->setTabKeyNavigation(true);
+    // Tab moves between the cells, so Ctrl+Tab leaves the grid.
+    grTransactions->installEventFilter(this);
     return grTransactions;
 }
 
@@ -309,8 +312,10 @@ QWidget *TfmMain::CreateOutputPanel()
     for (QComboBox *combo : {cbOFXEncoding, cbQIFTarget, cbQIFOutputDateFormat})
         combo->setFixedHeight(OutputRowHeight);
     grid->setColumnStretch(1, 1);
+    // The bottom rows give way to a narrow panel; the mapping rows do not, so
+    // the splitter stops where the widest of them still shows whole.
+    rows->setMinimumWidth(OutputPanelWidth / 2);
     layout->addWidget(rows);
-    paOUT->setMinimumWidth(OutputPanelWidth / 2);
 
     connect(cbOFXEncoding, &QComboBox::activated, this, &TfmMain::cbEncodingChange);
     connect(cbQIFTarget, &QComboBox::currentIndexChanged, this, &TfmMain::cbQIFTargetChange);
@@ -354,6 +359,46 @@ void TfmMain::ConnectModel()
     connect(FMappingPanel, &TAccountMappingPanel::nameEdited, this, &TfmMain::MappingNameEdited);
     connect(FMappingPanel, &TAccountMappingPanel::nameChanged, this, &TfmMain::edQIFAccountMappingChange);
     connect(FMappingPanel, &TAccountMappingPanel::typePicked, this, &TfmMain::AccountTypeMappingChange);
+    connect(FMappingPanel, &TAccountMappingPanel::rowBuilt, this, &TfmMain::MappingRowBuilt);
+}
+
+// Tab follows the reading order: the file name and Browse, the tabs, the grid,
+// the mapping rows as they show (MappingRowBuilt), the output choices and the
+// bottom buttons. The Source tab's view comes after the tabs when it shows, as
+// the Transactions tab's widgets are hidden then.
+void TfmMain::SetTabOrder()
+{
+    // The tab widget hands its focus to its tab bar: kept right before the bar
+    // (as created), Tab reaches the bar once.
+    QWidget::setTabOrder(edFileName, btBrowse);
+    QWidget::setTabOrder(btBrowse, tcMain);
+    const QList<QWidget *> order{tcMain->tabBar(), grTransactions,  cbOFXEncoding,      cbQIFTarget,
+                                 cbQIFOutputDateFormat, ckOpenAfterSave, btChangeAmountSign, btSave,
+                                 meSource};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+// The newest row shows on top, directly under the heading: its boxes come
+// right after the grid, before the rows built earlier.
+void TfmMain::MappingRowBuilt(QWidget *nameBox, QWidget *typeBox)
+{
+    QWidget::setTabOrder(grTransactions, nameBox);
+    QWidget::setTabOrder(nameBox, typeBox);
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grTransactions && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const bool control = key->modifiers().testFlag(Qt::ControlModifier);
+        const bool backward = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+        if (control && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(!backward);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -60,6 +61,7 @@ private:
     QWidget *CreateOutputPanel();
     QWidget *CreateSourceTab();
     void CreateStateHolders(QWidget *owner);
+    void SetTabOrder();
     void ConnectModel();
     void RestoreSettings();
     void RestoreGeometry(int left, int top, int width, int height);
@@ -83,6 +85,7 @@ private:
     void MappingNameEdited(int row, const QString &text);
     void edQIFAccountMappingChange(int row, const QString &text);
     void AccountTypeMappingChange(int row, const QString &typeText);
+    void MappingRowBuilt(QWidget *nameBox, QWidget *typeBox);
 
     // The Source tab keeps the lines as they are and draws only what is on screen.
     void SourceLinesChanged(const QStringList &lines);

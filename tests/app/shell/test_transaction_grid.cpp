@@ -285,6 +285,77 @@ TEST(DisplayText, ALongTextIsCutToItsHeadWithAnEllipsis)
     }
 }
 
+// Every character shows on the view's one line: what would end the line or
+// draw nothing shows as a blank, a soft hyphen as nothing, one unit for one.
+TEST(DisplayText, EveryCharacterShowsOnOneLineUnitForUnit)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    struct Case {
+        const char *what;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"line separator", QStringLiteral("Pay\u2028ee"), QStringLiteral("Pay ee")},
+        {"both separators", QStringLiteral("Line\u2028Sep\u2029Account"), QStringLiteral("Line Sep Account")},
+        {"NULs", QStringLiteral("Payee") + QChar(0) + QStringLiteral("with") + QChar(0) + QStringLiteral("nuls"),
+         QStringLiteral("Payee with nuls")},
+        {"C0, DEL, C1 and NEL", QStringLiteral("a\tb\rc\x1b" "d\x7f" "e\u0080f\u0085g\u009f"),
+         QStringLiteral("a b c d e f g ")},
+        {"object mark", QStringLiteral("x\uFFFCy"), QStringLiteral("x y")},
+        {"soft hyphens draw nothing", QStringLiteral("soft\u00ADhy\u00ADphen\u00AD"),
+         QStringLiteral("soft\uFEFFhy\uFEFFphen\uFEFF")},
+        // Neighbours of the units above, marks, pairs and bidi controls stay as they are.
+        {"kept", QStringLiteral(" ~\u00A0\u00AC\u00AE\u2027\u202A\u202E\uFFFB\uFFFD\u0301") + emoji,
+         QStringLiteral(" ~\u00A0\u00AC\u00AE\u2027\u202A\u202E\uFFFB\uFFFD\u0301") + emoji},
+        // Cut first, then shown: the head of a run of separators is blanks.
+        {"2,000 line separators", QString(2000, QChar(0x2028)) + QStringLiteral("Shop"),
+         QString(256, u' ') + u'\u2026'},
+        {"a soft hyphen at the cut", QString(255, u'x') + QStringLiteral("\u00ADyz"),
+         QString(255, u'x') + QStringLiteral("\uFEFF\u2026")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(BoundedDisplayText(c.text), c.shown);
+        EXPECT_FALSE(BoundedDisplayText(c.text).contains(QChar(0x00AD)));
+    }
+    // The tooltip's longer bound: a 1,024-character label whole, a longer text cut.
+    const QString label = QStringLiteral("ACCT\u2028") + QString(1019, u'W');
+    EXPECT_EQ(BoundedDisplayText(label, ToolTipTextLimit), QStringLiteral("ACCT ") + QString(1019, u'W'));
+    EXPECT_EQ(BoundedDisplayText(QString(5000, QChar(0)), ToolTipTextLimit), QString(4096, u' ') + u'\u2026');
+}
+
+TEST_F(TransactionGrid, TheTableModelShowsEveryCharacterOnOneLineAndTheTransactionKeepsThem)
+{
+    TMainWindowModel window;
+    TTransactionTableModel grid(&window, PopulateGridColumns(ColumnNames));
+    const QString payee = QStringLiteral("Pay\u2028ee");
+    const QString memo = QStringLiteral("Payee") + QChar(0) + QStringLiteral("with") + QChar(0) + QStringLiteral("nuls");
+    const QString checkNum = QStringLiteral("soft\u00ADhy\u00ADphen\u00AD");
+    TParsedTransaction *T = Add(window, 0, 3);
+    T->SetPayee(payee);
+    T->SetMemo(memo);
+    T->SetCheckNum(checkNum);
+    FAccount->SetAccountName(QStringLiteral("Line\u2028Sep\u2029Account"));
+    emit window.rowCountChanged(window.TransactionCount());
+
+    struct Case {
+        int column;
+        QString whole;
+        QString shown;
+    };
+    for (const Case &c : {Case{Name, payee, QStringLiteral("Pay ee")}, Case{Memo, memo, QStringLiteral("Payee with nuls")},
+                          Case{DocNo, checkNum, QStringLiteral("soft\uFEFFhy\uFEFFphen\uFEFF")},
+                          Case{AccountName, QStringLiteral("Line\u2028Sep\u2029Account"),
+                               QStringLiteral("Line Sep Account")}}) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(grid.data(grid.index(0, c.column)).toString(), c.shown);
+        EXPECT_EQ(GetTransactionValue(c.column, T), c.whole);
+    }
+    EXPECT_EQ(T->Payee(), payee);
+    EXPECT_EQ(T->Memo(), memo);
+}
+
 TEST_F(TransactionGrid, TheTableModelShowsTheHeadOfALongTextAndTheTransactionKeepsItWhole)
 {
     TMainWindowModel window;

@@ -5,6 +5,7 @@
 #include "app/shell/Version.h"
 #include "app/ui/AccountMappingPanel.h"
 #include "app/ui/SourceView.h"
+#include "tests/support/Printers.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -21,14 +22,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -51,6 +57,35 @@ QStringList FileLines(const QString &path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QLabel *ShownToolTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return qobject_cast<QLabel *>(widget);
+    }
+    return nullptr;
+}
+
+QString WithoutBlanksAndBreaks(QString text)
+{
+    return text.remove(u'\n').remove(u' ').remove(QChar::Nbsp);
+}
+
+// The tooltip that `widget` shows when the mouse rests on its centre, as
+// plain text; empty when none shows.
+QString ShowToolTip(QWidget *widget)
+{
+    const QPoint at = widget->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    const QLabel *tip = ShownToolTip();
+    if (!tip)
+        return QString();
+    QTextDocument document;
+    document.setHtml(tip->text());
+    return document.toPlainText();
 }
 
 // The same room on either side, give or take the rounding of odd sizes.
@@ -135,6 +170,18 @@ protected:
                 rows << widget->objectName().mid(QStringLiteral("accountMappingRow").size()).toInt();
         }
         return rows;
+    }
+
+    // A statement file of one transaction in an account of that label.
+    QString StatementWithAccount(const QString &fileName, const QString &label, const QString &payee = "Shop")
+    {
+        const QString statement = FTemp.filePath(fileName);
+        QFile file(statement);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("!Account\nN%1\nTBank\n^\n!Type:Bank\nD01/04/2013\nT-3.00\nP%2\n^\n")
+                       .arg(label, payee)
+                       .toUtf8());
+        return statement;
     }
 
     void ClickBrowse(const QStringList &files)
@@ -423,9 +470,9 @@ TEST_F(MainWindowTest, ALongAccountLabelIsElidedSoItsRowFitsThePanel)
     EXPECT_EQ(label->text(), longLabel);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_LT(label->width(), label->fontMetrics().horizontalAdvance(longLabel)) << "the label is to be elided";
-    EXPECT_EQ(label->toolTip(), Qt::convertFromPlainText(longLabel));
-    const QString tip = label->toolTip();
-    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;")) && !tip.contains(QStringLiteral("<b>"))) << qPrintable(tip);
+    // The tooltip shows the whole label as written.
+    EXPECT_EQ(WithoutBlanksAndBreaks(ShowToolTip(label)), WithoutBlanksAndBreaks(longLabel));
+    QToolTip::hideText();
 
     const QRect visible = area->viewport()->rect();
     for (const QWidget *widget : {static_cast<QWidget *>(label), Find<QWidget>(QStringLiteral("edQIFAccountMapping0")),
@@ -668,4 +715,211 @@ TEST_F(MainWindowTest, TheHiddenExcelItemConvertsAWorkbookAndClosingRemembersIt)
 
     window.close();
     EXPECT_EQ(Storage().ReadString(QStringLiteral("loadpath"), QString()), workbook);
+}
+
+TEST_F(MainWindowTest, TextFromTheFileShowsEveryCharacterOnOneLine)
+{
+    const QString label = QStringLiteral("Line\u2028Sep\u2029Account");
+    const QString payee = QStringLiteral("Pay\u2028ee");
+    FDesktop.QueueOpenChoice({StatementWithAccount(QStringLiteral("separators.qif"), label, payee)});
+    StartWindow();
+    ASSERT_EQ(GridRows(), 1);
+
+    EXPECT_EQ(GridCell(0, 5), QStringLiteral("Pay ee"));
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("laQIFAccountMapping0"))->text(), QStringLiteral("Line Sep Account"));
+    // What is shown changes nothing that is kept.
+    EXPECT_EQ(FWindow->Model().Transaction(0)->Payee(), payee);
+    EXPECT_EQ(FWindow->Model().Transaction(0)->AccountName(), label);
+}
+
+TEST_F(MainWindowTest, ALabelsToolTipShowsTheWholeLabelInLinesThatFitTheScreen)
+{
+    QString markup;
+    while (markup.size() < 1024)
+        markup += QStringLiteral("<b>Bold</b> & ");
+    markup.truncate(1024);
+    const QString accents(1000000, QChar(0x301));
+    struct Case {
+        const char *what;
+        QString label;
+        QString shown; // blanks and line breaks aside
+        bool broken;
+    };
+    const Case cases[] = {
+        {"300 letters, no blank", QStringLiteral("ACCT") + QString(296, u'W'), QStringLiteral("ACCT") + QString(296, u'W'),
+         true},
+        {"1,024 characters of markup", markup, markup, true},
+        {"separators", QStringLiteral("Line\u2028Sep\u2029Account"), QStringLiteral("Line Sep Account"), false},
+        {"a million accents", u'a' + accents, u'a' + QString(4095, QChar(0x301)) + u'\u2026', false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FDesktop.QueueOpenChoice({StatementWithAccount(QStringLiteral("tip.qif"), c.label)});
+        StartWindow();
+        ASSERT_EQ(GridRows(), 1);
+        auto *label = Find<QLabel>(QStringLiteral("laQIFAccountMapping0"));
+        const QString plain = ShowToolTip(label);
+        const QLabel *tip = ShownToolTip();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(WithoutBlanksAndBreaks(plain), WithoutBlanksAndBreaks(c.shown));
+        EXPECT_EQ(plain.contains(u'\n'), c.broken);
+        const QRect screen = label->screen()->availableGeometry();
+        EXPECT_LE(tip->width(), screen.width());
+        EXPECT_TRUE(screen.contains(tip->geometry()))
+            << tip->x() << "," << tip->y() << " " << tip->width() << "x" << tip->height();
+        QToolTip::hideText();
+        FWindow.reset();
+    }
+}
+
+TEST_F(MainWindowTest, TheMappingRowsShowWholeAtTheSplittersLimitAndWithALargeFont)
+{
+    const QString longLabel = QStringLiteral("My very long account name at the First National Bank of Somewhere Far "
+                                             "Away, checking 1234567890");
+    const QFont original = QApplication::font();
+    enum TSplitter { Designed, LimitAfterLoad, LimitBeforeLoad };
+    struct Case {
+        const char *what;
+        qreal pointSize; // 0: the desktop's
+        TSplitter splitter;
+    };
+    const Case cases[] = {
+        {"the desktop's font, the splitter at its limit", 0, LimitAfterLoad},
+        {"the desktop's font, the splitter at its limit before the load", 0, LimitBeforeLoad},
+        {"14 pt, the designed width", 14, Designed},
+        {"14 pt, the splitter at its limit", 14, LimitAfterLoad},
+    };
+    const auto dragSplitterToItsLimit = [this] {
+        auto *splitter = FWindow->findChild<QSplitter *>();
+        ASSERT_NE(splitter, nullptr);
+        splitter->setSizes({100000, 0});
+        QCoreApplication::processEvents();
+        EXPECT_LT(Find<QWidget>(QStringLiteral("paOUT"))->width(), 222);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pointSize > 0) {
+            QFont large = original;
+            large.setPointSizeF(c.pointSize);
+            QApplication::setFont(large);
+        }
+        const QString statement = StatementWithAccount(QStringLiteral("long.qif"), longLabel);
+        if (c.splitter != LimitBeforeLoad)
+            FDesktop.QueueOpenChoice({statement});
+        StartWindow();
+        if (c.splitter == LimitBeforeLoad) {
+            dragSplitterToItsLimit();
+            ClickBrowse({statement});
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(GridRows(), 1);
+        if (c.splitter == LimitAfterLoad)
+            dragSplitterToItsLimit();
+
+        const auto placed = [this](const QWidget *widget) {
+            return QRect(widget->mapTo(FWindow.get(), QPoint(0, 0)), widget->size());
+        };
+        const auto inside = [](const QRect &area, const QRect &rect) {
+            return ::testing::AssertionResult(rect.left() >= area.left() && rect.right() <= area.right())
+                   << "[" << rect.left() << ", " << rect.right() << "] in [" << area.left() << ", " << area.right()
+                   << "]";
+        };
+        const QRect visible = placed(Find<QScrollArea>(QStringLiteral("ScrollboxMap"))->viewport());
+        auto *nameBox = Find<QLineEdit>(QStringLiteral("edQIFAccountMapping0"));
+        auto *typeBox = Find<QComboBox>(QStringLiteral("cbQIFAccountTypeMapping0"));
+        for (const QWidget *widget : {static_cast<QWidget *>(Find<QLabel>(QStringLiteral("laQIFAccountMapping0"))),
+                                      static_cast<QWidget *>(nameBox), static_cast<QWidget *>(typeBox)})
+            EXPECT_TRUE(inside(visible, placed(widget))) << qPrintable(widget->objectName());
+        EXPECT_EQ(nameBox->width(), typeBox->width());
+        QStyleOptionComboBox option;
+        option.initFrom(typeBox);
+        option.currentText = typeBox->currentText();
+        option.subControls = QStyle::SC_All;
+        const QRect arrow =
+            typeBox->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, typeBox);
+        EXPECT_TRUE(inside(visible, arrow.translated(placed(typeBox).topLeft()))) << "the type list's arrow";
+
+        // The heading is wrapped, not cut.
+        auto *heading = Find<QLabel>(QStringLiteral("AccountMappingLabel"));
+        EXPECT_TRUE(inside(visible, placed(heading)));
+        EXPECT_GE(heading->width(), heading->minimumSizeHint().width());
+        EXPECT_GE(heading->height(), heading->heightForWidth(heading->width()));
+
+        // The grid's and the bottom rows' heights stay as designed.
+        EXPECT_EQ(Find<QTableView>(QStringLiteral("grTransactions"))->rowHeight(0), 21);
+        EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbOFXEncoding"))->height(), 24);
+        QApplication::setFont(original);
+        FWindow.reset();
+    }
+}
+
+TEST_F(MainWindowTest, TabWalksTheWindowInReadingOrderAndCtrlTabLeavesTheGrid)
+{
+    // Tab from one widget to the next, Shift+Tab backwards; out of the grid
+    // with Ctrl as well.
+    const auto walk = [this](const QStringList &order, bool forward) {
+        auto *grid = Find<QTableView>(QStringLiteral("grTransactions"));
+        Find<QWidget>(order.first())->setFocus();
+        QStringList seen;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QWidget *from = QApplication::focusWidget();
+            seen << (from ? from->objectName() : QString());
+            if (!from)
+                break;
+            Qt::KeyboardModifiers modifiers = forward ? Qt::NoModifier : Qt::ShiftModifier;
+            if (from == grid)
+                modifiers |= Qt::ControlModifier;
+            if (i + 1 < order.size())
+                QTest::keyClick(from, forward ? Qt::Key_Tab : Qt::Key_Backtab, modifiers);
+        }
+        return seen;
+    };
+    const auto reversed = [](QStringList names) {
+        std::reverse(names.begin(), names.end());
+        return names;
+    };
+
+    FDesktop.QueueOpenChoice({ShellFixture(QStringLiteral("one_statement.ofx")),
+                              ShellFixture(QStringLiteral("card.qif")), ShellFixture(QStringLiteral("savings.qif"))});
+    StartWindow();
+    ASSERT_EQ(MappingRowsTopDown(), (QList<int>{2, 1, 0}));
+    const QStringList threeRows{"edFileName",           "btBrowse",
+                                "qt_tabwidget_tabbar",  "grTransactions",
+                                "edQIFAccountMapping2", "cbQIFAccountTypeMapping2",
+                                "edQIFAccountMapping1", "cbQIFAccountTypeMapping1",
+                                "edQIFAccountMapping0", "cbQIFAccountTypeMapping0",
+                                "cbOFXEncoding",        "cbQIFTarget",
+                                "ckOpenAfterSave",      "btChangeAmountSign",
+                                "btSave",               "edFileName"};
+    EXPECT_EQ(walk(threeRows, true), threeRows);
+    EXPECT_EQ(walk(reversed(threeRows), false), reversed(threeRows));
+
+    // Tab alone keeps moving between the grid's cells.
+    auto *grid = Find<QTableView>(QStringLiteral("grTransactions"));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+
+    // Rows built again at a load, and the date format once it shows.
+    auto *target = Find<QComboBox>(QStringLiteral("cbQIFTarget"));
+    target->setCurrentIndex(target->findText(QStringLiteral("YNAB")));
+    ClickBrowse({ShellFixture(QStringLiteral("card.qif"))});
+    QCoreApplication::processEvents(); // the new row shows
+    const QStringList oneRow{"edFileName",
+                             "btBrowse",
+                             "qt_tabwidget_tabbar",
+                             "grTransactions",
+                             "edQIFAccountMapping0",
+                             "cbQIFAccountTypeMapping0",
+                             "cbOFXEncoding",
+                             "cbQIFTarget",
+                             "cbQIFOutputDateFormat",
+                             "ckOpenAfterSave",
+                             "btChangeAmountSign",
+                             "btSave",
+                             "edFileName"};
+    EXPECT_EQ(walk(oneRow, true), oneRow);
+    EXPECT_EQ(walk(reversed(oneRow), false), reversed(oneRow));
 }

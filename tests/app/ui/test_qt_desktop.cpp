@@ -1,8 +1,12 @@
 #include "app/ui/QtDesktop.h"
 
+#include "tests/support/Printers.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -28,6 +32,31 @@ TEST(QtDesktopTest, DialogFiltersBecomeQtNameFilters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ToQtNameFilters(c.filter), c.nameFilters) << qPrintable(c.filter);
+}
+
+// The open dialog names its filters by their descriptions only, as written,
+// with the first entry selected; the entries keep their patterns.
+TEST(QtDesktopTest, TheOpenDialogShowsItsFilterDescriptionsOnlyAndSelectsTheFirst)
+{
+    TOpenDialogState state;
+    state.Title = QStringLiteral("Please select a bank file to convert");
+    state.Filter = QStringLiteral("(QFX files)|*.qfx|(All Files) *.*|*.*");
+    state.MultiSelect = true;
+    const std::unique_ptr<QFileDialog> dialog = NewOpenDialog(state, nullptr);
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"(QFX files) (*.qfx)", "(All Files) *.* (*)"}));
+    EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("(QFX files)"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    // What the user reads in the dialog's own list of filters.
+    const auto *shown = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(shown, nullptr);
+    QStringList items;
+    for (int i = 0; i < shown->count(); ++i)
+        items << shown->itemText(i);
+    EXPECT_EQ(items, (QStringList{"(QFX files)", "(All Files) *.*"}));
+    EXPECT_EQ(shown->currentIndex(), 0);
 }
 
 namespace {
