@@ -507,14 +507,20 @@ void TSourceView::ForgetLines()
 // Keys and the mouse
 
 // There is no caret: Home and End go to the first and the last line as
-// Ctrl+Home and Ctrl+End do.
+// Ctrl+Home and Ctrl+End do, and Space and Shift+Space turn the page as in a
+// read-only text box.
 bool TSourceView::ScrollByKey(const QKeyEvent *event)
 {
     QAbstractSlider::SliderAction action;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::MoveToStartOfLine))
         action = QAbstractSlider::SliderToMinimum;
     else if (event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::MoveToEndOfLine))
         action = QAbstractSlider::SliderToMaximum;
+    else if (event->key() == Qt::Key_Space && modifiers == Qt::NoModifier)
+        action = QAbstractSlider::SliderPageStepAdd;
+    else if (event->key() == Qt::Key_Space && modifiers == Qt::ShiftModifier)
+        action = QAbstractSlider::SliderPageStepSub;
     else
         return false;
     verticalScrollBar()->triggerAction(action);
