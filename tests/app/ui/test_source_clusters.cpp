@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 // The clusters of the Source tab beside the letters of the scripts that the
@@ -76,6 +77,14 @@ QStringList RowsOf(const QString &line, const TTextWidths &widths, int width)
         rows << line.mid(start, layout.RowEnd(0, start) - start);
     }
     return rows;
+}
+
+std::string CodePointsOf(const QString &text)
+{
+    std::string names;
+    for (const uint c : text.toUcs4())
+        names += QStringLiteral("U+%1 ").arg(c, 4, 16, QLatin1Char('0')).toStdString();
+    return names;
 }
 
 bool IsPictograph(char32_t c)
@@ -197,23 +206,20 @@ TEST(SourceClusters, RandomMixesKeepTheirClustersWholeAndTheSameWhereverTheWalkS
         QString text;
         for (int n = length(random); n > 0; --n)
             text += pieces[piece(random)];
-        SCOPED_TRACE(qPrintable(QString::fromLatin1(QByteArray::fromRawData(
-                                                        reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
-                                                        .toHex(' '))));
+        SCOPED_TRACE(CodePointsOf(text));
         const std::vector<qsizetype> starts = ClusterStarts(text);
 
         // No boundary splits a surrogate pair, a character and its marks, a
         // flag or joined pictographs.
+        for (const qsizetype start : starts)
+            ASSERT_FALSE(text[start].isLowSurrogate()) << start;
         const QList<uint> codePoints = text.toUcs4();
         qsizetype codePoint = 0;
         for (qsizetype unit = 0; unit < text.size(); unit += QChar::requiresSurrogates(codePoints[codePoint]) ? 2 : 1, ++codePoint) {
-            if (unit == 0 || !std::binary_search(starts.begin(), starts.end(), unit))
-                continue;
-            EXPECT_FALSE(text[unit].isLowSurrogate()) << unit;
-            EXPECT_EQ(FaultOfBoundary(codePoints, codePoint).toStdString(), "") << unit;
+            if (unit > 0 && std::binary_search(starts.begin(), starts.end(), unit)) {
+                EXPECT_EQ(FaultOfBoundary(codePoints, codePoint).toStdString(), "") << unit;
+            }
         }
-        for (const qsizetype start : starts)
-            ASSERT_FALSE(start > 0 && text[start].isLowSurrogate()) << start;
 
         // A walk from any cluster start ends each row at the last cluster end
         // that fits, so a walk and ClusterEnd see the same clusters.
