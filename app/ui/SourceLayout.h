@@ -97,8 +97,9 @@ inline constexpr qsizetype MaxCluster = 32;
 
 // Where the cluster that starts at `at` ends: the extended grapheme cluster
 // (a character with its marks, a pictograph sequence joined by U+200D, a
-// flag) as judged from `at`, cut after MaxCluster units, never inside a
-// surrogate pair.
+// flag), or for a letter of the Indic scripts, Thai, Tibetan, Myanmar or
+// Khmer its syllable, as judged from `at` whatever comes before it, cut after
+// MaxCluster units, never inside a surrogate pair.
 qsizetype ClusterEnd(QStringView text, qsizetype at);
 // True when every unit of `text` is ASCII; the second shares a long text out
 // among the processors.

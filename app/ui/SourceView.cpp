@@ -158,6 +158,45 @@ std::pair<qsizetype, qsizetype> RunAround(QStringView line, qsizetype at)
     return {first + run.From, first + run.To};
 }
 
+// True when a row holds text that runs right to left, which the text engine
+// shows in another order than it is written.
+bool ReordersRow(QStringView row)
+{
+    return std::any_of(row.begin(), row.end(), [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+// The place nearest to `x` at either end of the cluster under it, in the row
+// [start, end) of `line` drawn left to right as `drawn`. The edges of the
+// clusters come from where the text engine puts their starts; its own answer
+// for a point lands too far along the row on a cluster drawn as several
+// glyphs (a pictograph with a skin tone, a character with an enclosing mark).
+qsizetype PlaceInRow(QStringView line, qsizetype start, qsizetype end, const QTextLine &drawn, int x)
+{
+    std::vector<qsizetype> starts;
+    for (qsizetype at = start; at < end; at = std::min(end, ClusterEnd(line, at)))
+        starts.push_back(at);
+    if (starts.empty())
+        return start;
+    const auto leftOf = [&](qsizetype at) { return drawn.cursorToX(int(at - start)); };
+    // The last cluster that starts at or left of x, the first where none does.
+    const auto after = std::partition_point(starts.begin() + 1, starts.end(),
+                                            [&](qsizetype at) { return leftOf(at) <= x; });
+    const qsizetype from = *std::prev(after);
+    const qsizetype to = after == starts.end() ? end : *after;
+    return x < (leftOf(from) + leftOf(to)) / 2 ? from : to;
+}
+
 } // namespace
 
 TSourceView::TSourceView(QWidget *parent)
@@ -387,8 +426,13 @@ TSourceView::TPosition TSourceView::PositionAt(const QPoint &point)
     const qsizetype line = FLayout.LineOfRow(row);
     const qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
     const qsizetype end = FLayout.RowEnd(line, start);
-    const std::unique_ptr<QTextLayout> text = RowLayout(FLines.at(line).sliced(start, end - start));
-    const int inRow = text->lineAt(0).xToCursor(point.x() - TextArea().left(), QTextLine::CursorBetweenCharacters);
+    const QStringView whole = FLines.at(line);
+    const std::unique_ptr<QTextLayout> text = RowLayout(whole.sliced(start, end - start));
+    const QTextLine drawn = text->lineAt(0);
+    const int x = point.x() - TextArea().left();
+    if (!ReordersRow(whole.sliced(start, end - start)))
+        return {line, PlaceInRow(whole, start, end, drawn, x)};
+    const int inRow = drawn.xToCursor(x, QTextLine::CursorBetweenCharacters);
     return {line, start + std::clamp<qsizetype>(inRow, 0, end - start)};
 }
 
@@ -507,14 +551,20 @@ void TSourceView::ForgetLines()
 // Keys and the mouse
 
 // There is no caret: Home and End go to the first and the last line as
-// Ctrl+Home and Ctrl+End do.
+// Ctrl+Home and Ctrl+End do, and Space and Shift+Space turn the page as in a
+// read-only text box.
 bool TSourceView::ScrollByKey(const QKeyEvent *event)
 {
     QAbstractSlider::SliderAction action;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::MoveToStartOfLine))
         action = QAbstractSlider::SliderToMinimum;
     else if (event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::MoveToEndOfLine))
         action = QAbstractSlider::SliderToMaximum;
+    else if (event->key() == Qt::Key_Space && modifiers == Qt::NoModifier)
+        action = QAbstractSlider::SliderPageStepAdd;
+    else if (event->key() == Qt::Key_Space && modifiers == Qt::ShiftModifier)
+        action = QAbstractSlider::SliderPageStepSub;
     else
         return false;
     verticalScrollBar()->triggerAction(action);

@@ -21,12 +21,12 @@ inline std::unique_ptr<TSourceView> ShownSourceView()
 }
 
 // The point in the viewport just after `before` in row `row`, a row that
-// starts its line.
+// starts its line. Rows are whole pixels apart, as the view draws them.
 inline QPoint PointInRow(const TSourceView &view, int row, const QString &before)
 {
     const QFontMetricsF metrics(view.font());
     return QPoint(view.TextArea().left() + int(metrics.horizontalAdvance(before)) + 1,
-                  row * metrics.lineSpacing() + 2);
+                  row * QFontMetrics(view.font()).lineSpacing() + 2);
 }
 
 } // namespace TestSupport

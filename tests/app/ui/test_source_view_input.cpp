@@ -14,12 +14,18 @@
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+void PrintTo(const TSourceView::TPosition &place, std::ostream *os)
+{
+    *os << "line " << place.Line << " offset " << place.Offset;
+}
 
 namespace {
 
@@ -121,6 +127,9 @@ TEST_F(SourceViewInputTest, KeysScrollAsInAReadOnlyTextBox)
         {"Home on the keypad", Qt::Key_Home, Qt::KeypadModifier, 7, 0, true},
         {"Page Down", Qt::Key_PageDown, Qt::NoModifier, 7, 7 + page, true},
         {"Page Up", Qt::Key_PageUp, Qt::NoModifier, 2 * page, page, true},
+        {"Space", Qt::Key_Space, Qt::NoModifier, 7, 7 + page, true},
+        {"Shift+Space", Qt::Key_Space, Qt::ShiftModifier, 2 * page, page, true},
+        {"Space on the last page", Qt::Key_Space, Qt::NoModifier, last, last, true},
         {"Down", Qt::Key_Down, Qt::NoModifier, 7, 8, true},
         {"Up", Qt::Key_Up, Qt::NoModifier, 7, 6, true},
         {"Return goes on to the window", Qt::Key_Return, Qt::NoModifier, 7, 7, false},
@@ -360,4 +369,46 @@ TEST(SourceViewInTabs, PickingTheTabGivesTheViewTheFocusSoCtrlAWorks)
     QTest::keyClick(bar, Qt::Key_Right);
     ASSERT_EQ(tabs->currentWidget(), view);
     EXPECT_EQ(QApplication::focusWidget(), bar);
+}
+
+TEST_F(SourceViewInputTest, AClickLandsAtTheNearerEndOfTheClusterUnderIt)
+{
+    // Clusters drawn as several glyphs, in rows that start their line and in
+    // rows that do not; the edges of each cluster are where the view's own
+    // layout of the row puts their starts.
+    const QString thumbUp = QString::fromUtf16(u"\U0001F44D\U0001F3FD abcdefgh ");
+    const QStringList lines{
+        thumbUp.repeated(12),
+        QString::fromUtf16(u"\u65E5\u20D8abc \uFE3D\u20E3abc e\u0301\u0302x ").repeated(8),
+    };
+    FView->SetLines(lines);
+    const int lineHeight = QFontMetrics(FView->font()).lineSpacing();
+    const int left = FView->TextArea().left();
+    int firstRow = 0;
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const QStringList rows = FView->RowTexts(line);
+        ASSERT_GE(rows.size(), 2);
+        qsizetype rowStart = 0;
+        for (int k = 0; k < 2; ++k) {
+            const QString &text = rows[k];
+            const std::unique_ptr<QTextLayout> drawn = ShapedRow(text, FView->font());
+            for (qsizetype at = 0; at < text.size();) {
+                const qsizetype end = ClusterEnd(text, at);
+                const qreal from = drawn->lineAt(0).cursorToX(int(at));
+                const qreal to = drawn->lineAt(0).cursorToX(int(end));
+                // A quarter in from either edge, where the nearer end is clear.
+                if (to - from >= 6) {
+                    SCOPED_TRACE(testing::Message() << "line " << line << " row " << k << " cluster at " << at);
+                    const int y = (firstRow + k) * lineHeight + 2;
+                    EXPECT_EQ(FView->PositionAt(QPoint(left + qFloor(from + (to - from) / 4), y)),
+                              (TSourceView::TPosition{line, rowStart + at}));
+                    EXPECT_EQ(FView->PositionAt(QPoint(left + qFloor(to - (to - from) / 4), y)),
+                              (TSourceView::TPosition{line, rowStart + end}));
+                }
+                at = end;
+            }
+            rowStart += text.size();
+        }
+        firstRow += int(rows.size());
+    }
 }
