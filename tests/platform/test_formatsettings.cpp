@@ -63,6 +63,9 @@ struct TCountedValue {
     int value = 0;
     int *writes = nullptr;
     bool operator==(const TCountedValue &other) const { return value == other.value; }
+    // Only assignments are counted; a copy is made as usual.
+    TCountedValue(int v = 0, int *w = nullptr) : value(v), writes(w) {}
+    TCountedValue(const TCountedValue &) = default;
     TCountedValue &operator=(const TCountedValue &other)
     {
         value = other.value;
