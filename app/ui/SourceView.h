@@ -53,6 +53,8 @@ public:
     QStringList RowTexts(qsizetype line);
     // Where the text is drawn in the viewport; its width is the rows' width.
     QRect TextArea() const;
+    // The height of a row in the viewport, in whole pixels.
+    int LineHeight() const;
     // The place under a point of the viewport.
     TPosition PositionAt(const QPoint &point);
     // The context menu, owned by the caller.
@@ -79,7 +81,6 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    int LineHeight() const;
     int VisibleRows() const;
     // The width the rows are laid out for (1/64 px).
     int RowWidth() const;

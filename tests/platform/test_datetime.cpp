@@ -143,11 +143,18 @@ TEST_F(DateTimeClock, PinnedClockCounterAndZone)
     SetUtcOffsetProvider([] { return -210; });
     EXPECT_EQ(UtcOffsetMinutes(), -210);
 
+    // Back to the system's: read between two reads of Qt's, so a new year or
+    // a change of the zone's offset between them cannot fail it.
     SetClock({});
+    const int yearBefore = QDate::currentDate().year();
     const int year = CurrentYear();
-    EXPECT_EQ(year, QDate::currentDate().year());
+    const int yearAfter = QDate::currentDate().year();
+    EXPECT_TRUE(year == yearBefore || year == yearAfter) << year;
     SetUtcOffsetProvider({});
-    EXPECT_EQ(UtcOffsetMinutes(), QDateTime::currentDateTime().offsetFromUtc() / 60);
+    const int offsetBefore = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const int offset = UtcOffsetMinutes();
+    const int offsetAfter = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    EXPECT_TRUE(offset == offsetBefore || offset == offsetAfter) << offset;
 }
 
 // The system clock is read as UTC plus a zone offset kept per second; it must
@@ -167,7 +174,10 @@ TEST_F(DateTimeClock, SystemClockAgreesWithLocalTime)
             const TDate after = FromQDateTime(QDateTime::currentDateTime());
             EXPECT_LE(before, now);
             EXPECT_LE(now, after);
-            EXPECT_EQ(UtcOffsetMinutes(), QDateTime::currentDateTime().offsetFromUtc() / 60);
+            const int offsetBefore = QDateTime::currentDateTime().offsetFromUtc() / 60;
+            const int offset = UtcOffsetMinutes();
+            const int offsetAfter = QDateTime::currentDateTime().offsetFromUtc() / 60;
+            EXPECT_TRUE(offset == offsetBefore || offset == offsetAfter) << offset;
         }).join();
     }
     if (hadZone)

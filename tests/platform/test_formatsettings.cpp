@@ -102,11 +102,10 @@ struct TCountedValue {
     int value = 0;
     int *writes = nullptr;
 
-    TCountedValue() = default;
-    TCountedValue(int v, int *w) : value(v), writes(w) {}
-    // Copies are not writes; only assignment counts.
-    TCountedValue(const TCountedValue &) = default;
     bool operator==(const TCountedValue &other) const { return value == other.value; }
+    // Only assignments are counted; a copy is made as usual.
+    TCountedValue(int v = 0, int *w = nullptr) : value(v), writes(w) {}
+    TCountedValue(const TCountedValue &) = default;
     TCountedValue &operator=(const TCountedValue &other)
     {
         value = other.value;

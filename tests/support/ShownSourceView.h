@@ -3,8 +3,9 @@
 #include "app/ui/SourceView.h"
 
 #include <QCoreApplication>
-#include <QFontMetricsF>
+#include <QTextLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace TestSupport {
@@ -20,13 +21,24 @@ inline std::unique_ptr<TSourceView> ShownSourceView()
     return view;
 }
 
-// The point in the viewport just after `before` in row `row`, a row that
-// starts its line. Rows are whole pixels apart, as the view draws them.
-inline QPoint PointInRow(const TSourceView &view, int row, const QString &before)
+// The point in the viewport just after `before`, the text that row `row` of
+// the viewport starts with. Both coordinates come from the view: the height
+// of its rows, and the row shaped as the view shapes it, whatever font draws it.
+inline QPoint PointInRow(TSourceView &view, int row, const QString &before)
 {
-    const QFontMetricsF metrics(view.font());
-    return QPoint(view.TextArea().left() + int(metrics.horizontalAdvance(before)) + 1,
-                  row * QFontMetrics(view.font()).lineSpacing() + 2);
+    const int y = row * view.LineHeight() + view.LineHeight() / 2;
+    const TSourceView::TPosition start = view.PositionAt(QPoint(view.TextArea().left(), y));
+    QString rowText;
+    qsizetype rowStart = 0;
+    for (const QString &text : view.RowTexts(start.Line)) {
+        rowText = text;
+        if (rowStart + text.size() > start.Offset)
+            break;
+        rowStart += text.size();
+    }
+    const std::unique_ptr<QTextLayout> shaped = ShapedRow(rowText, view.font());
+    const qreal x = shaped->lineAt(0).cursorToX(int(before.size()));
+    return QPoint(view.TextArea().left() + int(std::floor(x)) + 1, y);
 }
 
 } // namespace TestSupport

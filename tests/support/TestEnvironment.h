@@ -9,6 +9,11 @@ namespace TestSupport {
 // Path of a file in tests/fixtures.
 QString fixturePath(const QString &name);
 
+// Takes away what the user's desktop would hand a GUI test (scale, font
+// resolution, theme, style) and picks the offscreen platform; called before
+// the application object exists.
+void PinTheDesktop();
+
 // Installs the per-test start/end of the units; called once by the test mains.
 void installUnitLifecycleListener();
 

@@ -5,8 +5,7 @@
 
 int main(int argc, char **argv)
 {
-    // No display is needed, and test discovery runs without one.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestSupport::PinTheDesktop();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     TestSupport::installUnitLifecycleListener();

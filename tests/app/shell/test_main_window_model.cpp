@@ -3,6 +3,7 @@
 #include "core/recognition/DateHelper.h"
 #include "core/importing/ParserHelper.h"
 #include "platform/DateTime.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QStringEncoder>
@@ -90,6 +91,7 @@ TEST_F(Loading, ACancelledDialogChangesNothing)
 TEST_F(Loading, EncodingsOfTheFileAreRecognised)
 {
     // A single-byte code page, UTF-16 with its mark, UTF-8 with its mark.
+    rtl::SetAnsiCodePage(1252); // the fixture's, whatever the machine's
     const QString cp1252 = TestSupport::fixturePath(QStringLiteral("platform_cp1252_statement.qif"));
     const QString text = QStringLiteral("!Type:Bank\nD12/31/2018\nPCaf\u00e9 M\u00fcller\nT-12.50\n^\n");
     QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);

@@ -262,13 +262,16 @@ TEST_F(MainWindowTest, AStoredWidthOfZeroCentresAndAPlaceOffEveryScreenIsBrought
     EXPECT_NE(centred.height(), 300);
     FWindow.reset();
 
-    // A window closed on a screen that is gone opens where it can be seen.
-    StoreSettings({{QStringLiteral("formwidth"), QStringLiteral("500")},
-                   {QStringLiteral("formheight"), QStringLiteral("400")},
+    // A window closed on a screen that is gone opens where it can be seen,
+    // at its size where that fits this screen (whatever its scale).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize fits(area.width() * 5 / 8, area.height() * 3 / 4);
+    StoreSettings({{QStringLiteral("formwidth"), QString::number(fits.width())},
+                   {QStringLiteral("formheight"), QString::number(fits.height())},
                    {QStringLiteral("formleft"), QStringLiteral("9000")},
                    {QStringLiteral("formtop"), QStringLiteral("-7000")}});
     TfmMain &moved = StartWindow();
-    EXPECT_EQ(moved.size(), QSize(500, 400));
+    EXPECT_EQ(moved.size(), fits);
     EXPECT_TRUE(moved.screen()->availableGeometry().contains(moved.frameGeometry()))
         << moved.frameGeometry().x() << " " << moved.frameGeometry().y();
     FWindow.reset();
@@ -295,9 +298,12 @@ TEST_F(MainWindowTest, AStoredGeometryOpensWithItsWholeFrameOnTheScreen)
         QRect stored; // left and top of the frame, width and height of the client area
         bool kept;
     };
+    // Sizes from this screen, whatever its scale.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const Case cases[] = {
-        {QRect(0, 0, 2400, 1300), false},
-        {QRect(100, 50, 600, 400), true},
+        {QRect(area.topLeft(), QSize(area.width() * 3, area.height() * 2)), false},
+        {QRect(area.left() + area.width() / 8, area.top() + area.height() / 16, area.width() * 3 / 4, area.height() * 3 / 4),
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.width());

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -350,6 +351,33 @@ TEST(SourceLayout, ManyLinesCountedInPiecesGiveTheRowsOfWalkingEachLine)
 
 namespace {
 
+// Whether two screenshots show the same: each pixel of one is found in the
+// other at most one pixel to the side and a little lighter or darker, as
+// where a glyph lands on another fraction of a pixel. A glyph more or less,
+// a hyphen or a box, does not.
+bool LooksAlike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage one = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage other = b.convertToFormat(QImage::Format_Grayscale8);
+    const auto foundIn = [](const QImage &in, const QImage &of) {
+        for (int y = 0; y < of.height(); ++y) {
+            const uchar *row = of.constScanLine(y);
+            const uchar *inRow = in.constScanLine(y);
+            for (int x = 0; x < of.width(); ++x) {
+                bool found = false;
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = x + dx >= 0 && x + dx < in.width() && std::abs(inRow[x + dx] - row[x]) <= 48;
+                if (!found)
+                    return false;
+            }
+        }
+        return true;
+    };
+    return foundIn(one, other) && foundIn(other, one);
+}
+
 class SourceViewTest : public ::testing::Test
 {
 protected:
@@ -428,7 +456,7 @@ TEST_F(SourceViewTest, EveryCharacterIsDrawnAndNoHyphenTheFileDoesNotHold)
         FView->SetLines(c.lines);
         const QImage drawn = FView->viewport()->grab().toImage();
         FView->SetLines(c.drawnAs);
-        EXPECT_TRUE(drawn == FView->viewport()->grab().toImage());
+        EXPECT_TRUE(LooksAlike(drawn, FView->viewport()->grab().toImage()));
     }
 }
 
@@ -441,7 +469,7 @@ TEST_F(SourceViewTest, AOneLineFileKeepsItsPlaceWhenTheWidthChanges)
         accented += QStringLiteral("<STMTTRN><TRNAMT>-%1.00<NAME>Caf\u00e9</STMTTRN>").arg(i);
     }
     QScrollBar *bar = FView->verticalScrollBar();
-    const int lineHeight = QFontMetrics(FView->font()).lineSpacing();
+    const int lineHeight = FView->LineHeight();
     const auto at = [this](int x, int y) { return FView->PositionAt(QPoint(x, y)).Offset; };
     for (const QString &line : {ascii, accented}) {
         for (const bool atEnd : {false, true}) {
@@ -552,14 +580,24 @@ TEST_F(SourceViewTest, SelectingRightToLeftTextFollowsWhatIsDrawn)
     // A Hebrew word shows its first letter on the right: dragging over the
     // left half of it selects the end of the word.
     const QString word = QString::fromUtf16(u"\u05e9\u05dc\u05d5\u05dd");
-    FView->SetLines({QStringLiteral("abc ") + word + QStringLiteral(" def")});
-    const QFontMetricsF metrics(FView->font());
+    const QString line = QStringLiteral("abc ") + word + QStringLiteral(" def");
+    FView->SetLines({line});
+    // Where the word and its last two letters are drawn, in whichever font draws Hebrew.
+    const std::unique_ptr<QTextLayout> drawn = ShapedRow(line, FView->font());
+    const auto drawnAt = [&drawn](int from, int length) {
+        QRectF box;
+        for (const QGlyphRun &run : drawn->glyphRuns(from, length))
+            box |= run.boundingRect();
+        return box;
+    };
+    const QRectF wordBox = drawnAt(4, 4);
+    const QRectF lastTwo = drawnAt(6, 2);
+    ASSERT_EQ(lastTwo.left(), wordBox.left());
     const int left = FView->TextArea().left();
-    const qreal wordStart = metrics.horizontalAdvance(QStringLiteral("abc "));
-    const qreal lastTwo = metrics.horizontalAdvance(word.right(2));
-    QTest::mousePress(FView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + int(wordStart) + 1, 2));
-    QTest::mouseMove(FView->viewport(), QPoint(left + qRound(wordStart + lastTwo), 2));
-    QTest::mouseRelease(FView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + qRound(wordStart + lastTwo), 2));
+    const int y = FView->LineHeight() / 2;
+    QTest::mousePress(FView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + int(wordBox.left()) + 1, y));
+    QTest::mouseMove(FView->viewport(), QPoint(left + qRound(lastTwo.right()), y));
+    QTest::mouseRelease(FView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(left + qRound(lastTwo.right()), y));
     EXPECT_EQ(FView->SelectedText(), word.right(2));
 }
 

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +203,7 @@ TEST_F(SourceViewInputTest, AThirdClickSoonAndNearSelectsTheWholeLineAcrossItsRo
     ASSERT_GE(FView->RowTexts(1).size(), 3);
     const QPoint secondRow = PointOf(2, QStringLiteral("ww"));
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
 
     struct Case {
         const char *name;
@@ -215,7 +215,8 @@ TEST_F(SourceViewInputTest, AThirdClickSoonAndNearSelectsTheWholeLineAcrossItsRo
         {"soon and at the same place", interval / 2, QPoint(0, 0), true},
         {"soon and near", interval / 2, QPoint(1, 1), true},
         {"after the double-click interval", interval + 1, QPoint(0, 0), false},
-        {"soon but far away", interval / 2, QPoint(0, 4 * QFontMetricsF(FView->font()).lineSpacing()), false},
+        {"soon but just too far", interval / 2, QPoint(0, distance + 1), false},
+        {"soon but rows away", interval / 2, QPoint(0, distance + 3 * FView->LineHeight()), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,7 +296,8 @@ TEST_F(SourceViewInputTest, AMouseSelectionOrSelectAllIsOfferedAndItsTextBuiltOn
         {"triple click",
          [&] {
              const quint64 time = DoubleClick(PointOf(2, QStringLiteral("third li")));
-             Click(PointOf(2, QStringLiteral("third li")), time + 50);
+             Click(PointOf(2, QStringLiteral("third li")),
+                   time + QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2);
          },
          lines[2]},
         {"select all", [&] { QTest::keyClick(FView.get(), Qt::Key_A, Qt::ControlModifier); }, lines.join(u'\n')},

@@ -4,6 +4,7 @@
 #include "core/model/ParsedTransaction.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "tests/support/PinnedWorld.h"
 #include "tests/support/Printers.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -29,11 +30,19 @@ std::vector<TParsedTransaction *> readFixture(const char *name)
     return read(lines);
 }
 
+// The amounts below are written with "." decimals, whatever the machine's locale.
 void freshModel()
 {
     UnitLifecycle::FinalizeCoreUnits();
     UnitLifecycle::InitializeCoreUnits();
+    pinUSFormatSettings();
 }
+
+class OFXCData : public ::testing::Test
+{
+protected:
+    void SetUp() override { pinUSFormatSettings(); }
+};
 
 // What a reader shows of a transaction: payee as read, memo, amount, reference.
 QStringList shown(const TParsedTransaction *t)
@@ -52,7 +61,7 @@ QString statement(const QString &transactions)
 // Names and memos that banks put in CDATA sections, in both forms of the
 // statement: the section's text is the value, trimmed like any value, and
 // entities inside it stay as written.
-TEST(OFXCData, SectionsInXmlAndSgmlStatements)
+TEST_F(OFXCData, SectionsInXmlAndSgmlStatements)
 {
     const std::vector<QStringList> expected = {
         {"EFTPOS WDL HANDYWAY ALDI STORE", "EFTPOS WDL HANDYWAY ALDI STORE GEELONG WEST VICAU", "-41.38", "201308051"},
@@ -73,7 +82,7 @@ TEST(OFXCData, SectionsInXmlAndSgmlStatements)
     }
 }
 
-TEST(OFXCData, SectionTextIsLiteralAndJoinsTheTextAroundIt)
+TEST_F(OFXCData, SectionTextIsLiteralAndJoinsTheTextAroundIt)
 {
     struct Case {
         const char *text; // lines separated by '|'
@@ -108,7 +117,7 @@ TEST(OFXCData, SectionTextIsLiteralAndJoinsTheTextAroundIt)
     }
 }
 
-TEST(OFXCData, SectionsInOtherValuesAndWhereATagIsDue)
+TEST_F(OFXCData, SectionsInOtherValuesAndWhereATagIsDue)
 {
     const std::vector<TParsedTransaction *> items = read(
         {statement(QStringLiteral("<STMTTRN><TRNAMT><![CDATA[-5.25]]><MEMO><![CDATA[a&amp;b]]><FITID><![CDATA[<1>]]>"
@@ -132,7 +141,7 @@ TEST(OFXCData, SectionsInOtherValuesAndWhereATagIsDue)
 
 // A section without its "]]>" opens nothing: the text reads as it did before
 // sections were known, so the transactions after it are kept.
-TEST(OFXCData, UnterminatedSectionReadsAsBefore)
+TEST_F(OFXCData, UnterminatedSectionReadsAsBefore)
 {
     const QStringList texts = {
         statement(QStringLiteral("<STMTTRN><TRNAMT>5<NAME><![CDATA[open</NAME></STMTTRN>"
@@ -165,7 +174,7 @@ TEST(OFXCData, UnterminatedSectionReadsAsBefore)
 // Sections may break across lines at any place, openers and closers
 // included: wherever a text without blanks is cut into lines, it reads as the
 // one line it joins to.
-TEST(OFXCData, LineBreaksAnywhereChangeNothing)
+TEST_F(OFXCData, LineBreaksAnywhereChangeNothing)
 {
     const QString marker = QStringLiteral("<OFX>");
     const QString body = QStringLiteral(

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
+#include "tests/support/PinnedWorld.h"
 #include "tests/support/Printers.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -68,9 +69,11 @@ QString bankStatement(const QString &transactions, const QString &account = QStr
            QStringLiteral("</BANKTRANLIST></STMTRS></OFX>");
 }
 
+// Amounts and dates in the statements below are written with "." decimals.
 class OFXParserTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { pinUSFormatSettings(); }
     void TearDown() override { rtl::FormatSettings().DecimalSeparator = savedDecimal; }
     QChar savedDecimal = rtl::FormatSettings().DecimalSeparator;
 };

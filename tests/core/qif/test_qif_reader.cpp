@@ -1,6 +1,7 @@
 #include "core/qif/QIFParser.h"
 
 #include "core/model/ParsedTransaction.h"
+#include "platform/TextCodec.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -557,6 +558,7 @@ TEST(QIFReaderFile, ReadsUtf8AndFallsBackToTheAnsiCodePage)
     };
     const QString utf8 = writeFile("u.qif", QByteArray("\xEF\xBB\xBF!Type:Bank\nPCaf\xC3\xA9\nT1\n^\n"));
     const QString ansi = writeFile("a.qif", QByteArray("!Type:Bank\r\nPCaf\xE9\r\nT1\r\n^\r\n"));
+    rtl::SetAnsiCodePage(1252); // the bytes of the file above, whatever the machine's
 
     for (const QString &path : {utf8, ansi}) {
         SCOPED_TRACE(path.toStdString());
