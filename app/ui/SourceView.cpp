@@ -310,10 +310,11 @@ void TSourceView::ScrollByAction(int action)
         ScrollTo(LastTop());
         return;
     case QAbstractSlider::SliderMove:
-        // The wheel moves by rows; a dragged slider goes where its value counts.
-        if (bar->isSliderDown())
-            return;
+        // The wheel moves by rows; a dragged slider, or one that jumped to a
+        // click, goes where its value counts.
         rows = bar->sliderPosition() - bar->value();
+        if (bar->isSliderDown() || std::abs(rows) > bar->pageStep())
+            return;
         break;
     default:
         return;
