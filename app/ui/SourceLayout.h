@@ -127,11 +127,11 @@ std::unique_ptr<QTextLayout> ShapedRow(QStringView row, const QFont &font);
 // alone where every character is ASCII of one width, so a file of millions of
 // lines is counted at once; every other line gets an estimate from its length
 // and the widths of a sample of the text, corrected once the line is laid out
-// (a part, a line, is laid out whole when any of its rows is needed). A line
-// of other text longer than Stretch is laid out in stretches of about that
-// length, each ending where a cluster surely ends, and no row crosses the end
-// of a stretch: so a row far into a long line is found without laying out
-// what comes before it.
+// (a line, or a stretch of a long one, is laid out whole once any row of it
+// is needed). A line of other text longer than Stretch is laid out in
+// stretches of about that length, each ending where a cluster surely ends,
+// and no row crosses the end of a stretch: so a row far into a long line is
+// found without laying out what comes before it.
 class TSourceLayout
 {
 public:
@@ -161,18 +161,20 @@ public:
     qsizetype LineOfRow(qint64 row) const;
     bool IsLaidOut(qsizetype line) const { return FLaidOut[size_t(line)]; }
 
-    // The rows of a line, laid out if it was not.
+    // The rows of a line, laid out whole if it was not (as for the next two).
     qint64 RowsOf(qsizetype line);
-    // Where row `k` of a line starts, and where the row starting at `start` ends.
+    // Where row `k` of a line starts.
     qsizetype RowStart(qsizetype line, qint64 k);
-    qsizetype RowEnd(qsizetype line, qsizetype start) const;
     // The row of a line that holds `offset` (the last row for its end).
     qint64 RowOf(qsizetype line, qsizetype offset);
+    // Where the row starting at `start` ends.
+    qsizetype RowEnd(qsizetype line, qsizetype start) const;
     // The measured width (1/64 px) from the row's start to `offset` in it;
     // a row is never wider than the layout's width unless it holds one cluster.
     int XOf(qsizetype line, qsizetype rowStart, qsizetype offset) const;
 
-    // Places kept exact, whatever is still estimated elsewhere.
+    // Rows found exactly, whatever is still estimated elsewhere; each lays
+    // out only the parts of lines it reaches.
     // The row that holds `offset` of `line`.
     TRow RowAt(qsizetype line, qsizetype offset);
     // The counted row of `row`: exact within the part of the line that holds

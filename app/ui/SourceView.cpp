@@ -254,14 +254,12 @@ void TSourceView::UpdateRows()
 
 void TSourceView::ShowTop()
 {
-    if (FLines.isEmpty())
-        return;
     const int visible = VisibleRows();
-    if (FLayout.LayOutFrom(FTop, 2 * qint64(visible)) < visible)
+    if (!FLines.isEmpty() && FLayout.LayOutFrom(FTop, 2 * qint64(visible)) < visible)
         FTop = LastTop();
     const QScopedValueRollback<bool> settingRows(FSettingRows, true);
     QScrollBar *bar = verticalScrollBar();
-    const qint64 top = FLayout.IndexOf(FTop);
+    const qint64 top = FLines.isEmpty() ? 0 : FLayout.IndexOf(FTop);
     bar->setPageStep(visible);
     bar->setSingleStep(1);
     bar->setRange(0, int(std::min<qint64>(std::max(top, FLayout.RowCount() - visible), INT_MAX)));
