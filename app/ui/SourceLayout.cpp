@@ -722,7 +722,7 @@ qint64 TSourceLayout::EstimatedRows(qsizetype units, qsizetype other) const
         return 1;
     const double width = double(units - other) * FAsciiUnitWidth + double(other) * FOtherUnitWidth;
     // A row ends short of the width by about half a cluster.
-    const double room = std::max(FWidth / 2.0, FWidth - FClusterWidth / 2);
+    const double room = std::max({1.0, FWidth / 2.0, FWidth - FClusterWidth / 2});
     const qint64 byWidth = qint64(std::ceil(width / room));
     const qint64 byUnits = (units + MaxRowUnits() - 1) / MaxRowUnits();
     return std::max<qint64>({1, byWidth, byUnits});
