@@ -611,31 +611,34 @@ void TSourceLayout::Count()
 {
     FStretched.clear();
     FPartRows.fill(TPartRows());
-    const qsizetype count = FLines->size();
-    std::vector<qint64> rows(size_t(count), 0);
-    FLaidOut.assign(size_t(count), false);
+    std::vector<qint64> rows(size_t(FLines->size()), 0);
+    FLaidOut.assign(rows.size(), false);
+    const std::vector<std::vector<qsizetype>> others = CountUniformLines(rows);
+    EstimateOtherLines(rows, others);
+    FRows.Assign(std::move(rows));
+}
 
+std::vector<std::vector<qsizetype>> TSourceLayout::CountUniformLines(std::vector<qint64> &rows)
+{
     // The rows of lines of ASCII of one width follow from their lengths: they
-    // are counted in pieces at once. The other lines are noted, each with the
-    // units that are not ASCII held negated in its count until it is estimated.
+    // are counted in pieces at once, each piece of whole blocks. The other
+    // lines are noted per piece, each with the units that are not ASCII held
+    // negated in its count until it is estimated.
+    const qsizetype count = qsizetype(rows.size());
     const qsizetype blocks = (count + SumBlock - 1) / SumBlock;
     const int pieces = std::max(1, std::min(rtl::PieceCount(count, 16 * 1024), int(blocks)));
     std::vector<std::vector<qsizetype>> others{size_t(pieces)};
-    const auto linesOf = [count, blocks, pieces](int piece) {
-        const rtl::TPieceBounds bounds = rtl::PieceBounds(size_t(blocks), pieces, piece);
-        return std::pair(qsizetype(bounds.First) * SumBlock, std::min(count, qsizetype(bounds.Last) * SumBlock));
-    };
     rtl::RunPieces(pieces, [&](int piece) {
-        const auto [first, last] = linesOf(piece);
-        for (qsizetype i = first; i < last; ++i) {
+        const rtl::TPieceBounds bounds = rtl::PieceBounds(size_t(blocks), pieces, piece);
+        const qsizetype last = std::min(count, qsizetype(bounds.Last) * SumBlock);
+        for (qsizetype i = qsizetype(bounds.First) * SumBlock; i < last; ++i) {
             const QStringView text = Line(i);
             if (text.size() > LongLine) {
                 others[size_t(piece)].push_back(i);
                 continue;
             }
             const bool ascii = IsAsciiText(text);
-            const qint64 uniform = UniformRows(text, ascii);
-            if (uniform != Unmeasured) {
+            if (const qint64 uniform = UniformRows(text, ascii); uniform != Unmeasured) {
                 rows[size_t(i)] = uniform;
                 FLaidOut[size_t(i)] = true;
             } else {
@@ -644,29 +647,30 @@ void TSourceLayout::Count()
             }
         }
     });
-    std::vector<qsizetype> sampled;
-    for (const std::vector<qsizetype> &lines : others) {
-        for (const qsizetype line : lines) {
+    // A line longer than a piece of work is tested in pieces of its own.
+    for (std::vector<qsizetype> &lines : others) {
+        std::erase_if(lines, [&](qsizetype line) {
             const QStringView text = Line(line);
-            if (text.size() > LongLine) {
-                if (const qint64 uniform = UniformRows(text, IsAsciiTextInPieces(text)); uniform != Unmeasured) {
-                    rows[size_t(line)] = uniform;
-                    FLaidOut[size_t(line)] = true;
-                    continue;
-                }
-            }
-            sampled.push_back(line);
-        }
+            if (text.size() <= LongLine)
+                return false;
+            rows[size_t(line)] = UniformRows(text, IsAsciiTextInPieces(text));
+            FLaidOut[size_t(line)] = rows[size_t(line)] != Unmeasured;
+            return bool(FLaidOut[size_t(line)]);
+        });
     }
-    MeasureSample(sampled);
+    return others;
+}
 
-    // The other lines are estimated, those longer than a stretch stretch by stretch.
+void TSourceLayout::EstimateOtherLines(std::vector<qint64> &rows, const std::vector<std::vector<qsizetype>> &others)
+{
+    MeasureSample(others);
+    // Estimated in the pieces they were found in; the lines longer than a
+    // stretch stretch by stretch.
+    const int pieces = int(others.size());
     std::vector<std::vector<qsizetype>> stretched{size_t(pieces)};
     rtl::RunPieces(pieces, [&](int piece) {
         for (const qsizetype line : others[size_t(piece)]) {
             const qsizetype size = Line(line).size();
-            if (FLaidOut[size_t(line)])
-                continue;
             if (size > Stretch)
                 stretched[size_t(piece)].push_back(line);
             else
@@ -675,15 +679,14 @@ void TSourceLayout::Count()
     });
     for (const std::vector<qsizetype> &lines : stretched) {
         for (const qsizetype line : lines) {
-            TStretches stretches = Stretches(Line(line));
+            TStretches stretches = CutInStretches(Line(line));
             rows[size_t(line)] = stretches.Rows.Total();
             FStretched.emplace(line, std::move(stretches));
         }
     }
-    FRows.Assign(std::move(rows));
 }
 
-void TSourceLayout::MeasureSample(const std::vector<qsizetype> &lines)
+void TSourceLayout::MeasureSample(const std::vector<std::vector<qsizetype>> &others)
 {
     // Widths of the clusters of a few places of the text, spread over it:
     // per unit of ASCII, per unit of other text, and per cluster.
@@ -700,10 +703,20 @@ void TSourceLayout::MeasureSample(const std::vector<qsizetype> &lines)
             at = next;
         }
     };
-    const qsizetype count = qsizetype(lines.size());
+    const auto nth = [&others](qsizetype n) {
+        for (const std::vector<qsizetype> &lines : others) {
+            if (n < qsizetype(lines.size()))
+                return lines[size_t(n)];
+            n -= qsizetype(lines.size());
+        }
+        return qsizetype(0);
+    };
+    qsizetype count = 0;
+    for (const std::vector<qsizetype> &lines : others)
+        count += qsizetype(lines.size());
     const qsizetype taken = std::min<qsizetype>(count, SampleLines);
     for (qsizetype k = 0; k < taken; ++k) {
-        const QStringView text = Line(lines[size_t(k * count / taken)]);
+        const QStringView text = Line(nth(k * count / taken));
         const int places = text.size() > Stretch ? SamplePlaces : 1;
         for (int place = 0; place < places; ++place) {
             const qsizetype from = StretchEnd(text, text.size() / places * place);
@@ -728,7 +741,7 @@ qint64 TSourceLayout::EstimatedRows(qsizetype units, qsizetype other) const
     return std::max<qint64>({1, byWidth, byUnits});
 }
 
-TSourceLayout::TStretches TSourceLayout::Stretches(QStringView text) const
+TSourceLayout::TStretches TSourceLayout::CutInStretches(QStringView text) const
 {
     TStretches stretches;
     for (qsizetype end = StretchEnd(text, Stretch); end < text.size(); end = StretchEnd(text, end + Stretch))

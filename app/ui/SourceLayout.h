@@ -240,6 +240,9 @@ private:
     QStringView Line(qsizetype line) const { return (*FLines)[line]; }
     // Counts, estimates and stretches anew for FWidth.
     void Count();
+    // Counts the lines of ASCII of one width; returns the others, by piece of work.
+    std::vector<std::vector<qsizetype>> CountUniformLines(std::vector<qint64> &rows);
+    void EstimateOtherLines(std::vector<qint64> &rows, const std::vector<std::vector<qsizetype>> &others);
     // ASCII characters of one width that fit a row; 0 when they differ.
     qsizetype UniformColumns() const;
     // The most UTF-16 units a row holds.
@@ -253,9 +256,9 @@ private:
     // Rows estimated for `units` of text of which `other` are not ASCII.
     qint64 EstimatedRows(qsizetype units, qsizetype other) const;
     // Measures a sample of the lines that are not ASCII of one width.
-    void MeasureSample(const std::vector<qsizetype> &lines);
+    void MeasureSample(const std::vector<std::vector<qsizetype>> &others);
     // Cuts a long line into stretches and estimates their rows.
-    TStretches Stretches(QStringView text) const;
+    TStretches CutInStretches(QStringView text) const;
 
     // A line of ASCII of one width, longer than a part: its rows follow from its length.
     bool IsUniformLong(qsizetype line) const;
