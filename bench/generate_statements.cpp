@@ -4,9 +4,12 @@
 // a million transactions never sits in memory. The hostile form is one QIF
 // transaction whose account name, payee and memo are each one letter and N
 // combining accents: text no statement should hold, which the window must
-// still show at once.
+// still show at once. --script writes the payees and memos in the words of
+// another script (the tags, amounts and securities stay as they are), so the
+// window can be measured with text that joins, reorders or runs right to left.
 //
 //   tarnwick-gen --form sgml|xml|qif|hostile --count N --out FILE
+//                [--script latin|thai|arabic|devanagari|hebrew]
 
 #include <algorithm>
 #include <cstdint>
@@ -256,6 +259,80 @@ constexpr int FirstFund = 20; // the funds and ETFs close the table
 // A security that no security list names: its transactions carry an id only.
 const Security Unlisted = {"Delisted Holdings Corp", "", "99999Z999", 1250000};
 
+// Payees and memos in other scripts: ordinary short words, as a bank of that
+// country prints them. Picked by the Latin text they stand for, so the
+// statement's numbers and its random choices stay those of the Latin one.
+struct ScriptWords {
+    const char *script;
+    std::vector<const char *> payees;
+    std::vector<const char *> memos;
+};
+
+const ScriptWords OtherScripts[] = {
+    {"thai",
+     {"\u0E23\u0E49\u0E32\u0E19\u0E01\u0E32\u0E41\u0E1F",
+      "\u0E40\u0E0B\u0E40\u0E27\u0E48\u0E19 \u0E2D\u0E35\u0E40\u0E25\u0E1F\u0E40\u0E27\u0E48\u0E19",
+      "\u0E15\u0E25\u0E32\u0E14\u0E2A\u0E14",
+      "\u0E23\u0E49\u0E32\u0E19\u0E2D\u0E32\u0E2B\u0E32\u0E23\u0E44\u0E17\u0E22",
+      "\u0E1B\u0E31\u0E4A\u0E21\u0E19\u0E49\u0E33\u0E21\u0E31\u0E19",
+      "\u0E0B\u0E38\u0E1B\u0E40\u0E1B\u0E2D\u0E23\u0E4C\u0E21\u0E32\u0E23\u0E4C\u0E40\u0E01\u0E47\u0E15",
+      "\u0E42\u0E23\u0E07\u0E1E\u0E22\u0E32\u0E1A\u0E32\u0E25",
+      "\u0E23\u0E49\u0E32\u0E19\u0E2B\u0E19\u0E31\u0E07\u0E2A\u0E37\u0E2D",
+      "\u0E04\u0E48\u0E32\u0E44\u0E1F\u0E1F\u0E49\u0E32",
+      "\u0E04\u0E48\u0E32\u0E42\u0E17\u0E23\u0E28\u0E31\u0E1E\u0E17\u0E4C"},
+     {"\u0E0B\u0E37\u0E49\u0E2D\u0E02\u0E2D\u0E07", "\u0E04\u0E48\u0E32\u0E2D\u0E32\u0E2B\u0E32\u0E23",
+      "\u0E40\u0E15\u0E34\u0E21\u0E19\u0E49\u0E33\u0E21\u0E31\u0E19", "\u0E0A\u0E33\u0E23\u0E30\u0E40\u0E07\u0E34\u0E19",
+      "\u0E40\u0E07\u0E34\u0E19\u0E40\u0E14\u0E37\u0E2D\u0E19", "\u0E42\u0E2D\u0E19\u0E40\u0E07\u0E34\u0E19",
+      "\u0E14\u0E2D\u0E01\u0E40\u0E1A\u0E35\u0E49\u0E22"}},
+    {"arabic",
+     {"\u0645\u0642\u0647\u0649 \u0627\u0644\u0646\u062E\u064A\u0644",
+      "\u0633\u0648\u0642 \u0627\u0644\u062E\u0636\u0627\u0631", "\u0645\u062D\u0637\u0629 \u0648\u0642\u0648\u062F",
+      "\u0645\u0637\u0639\u0645 \u0627\u0644\u0634\u0627\u0645",
+      "\u0635\u064A\u062F\u0644\u064A\u0629 \u0627\u0644\u0634\u0641\u0627\u0621",
+      "\u0645\u0643\u062A\u0628\u0629 \u0627\u0644\u0645\u062F\u064A\u0646\u0629",
+      "\u0634\u0631\u0643\u0629 \u0627\u0644\u0643\u0647\u0631\u0628\u0627\u0621",
+      "\u0627\u062A\u0635\u0627\u0644\u0627\u062A", "\u0645\u062E\u0628\u0632 \u0627\u0644\u0623\u0645\u0644",
+      "\u0633\u0648\u0628\u0631\u0645\u0627\u0631\u0643\u062A"},
+     {"\u0634\u0631\u0627\u0621", "\u062F\u0641\u0639 \u0641\u0627\u062A\u0648\u0631\u0629", "\u0631\u0627\u062A\u0628",
+      "\u062A\u062D\u0648\u064A\u0644", "\u0648\u0642\u0648\u062F", "\u0637\u0639\u0627\u0645",
+      "\u0641\u0627\u0626\u062F\u0629"}},
+    {"devanagari",
+     {"\u091A\u093E\u092F \u0915\u0940 \u0926\u0941\u0915\u093E\u0928",
+      "\u0915\u093F\u0930\u093E\u0928\u093E \u0938\u094D\u091F\u094B\u0930",
+      "\u092A\u0947\u091F\u094D\u0930\u094B\u0932 \u092A\u0902\u092A",
+      "\u0926\u0935\u093E \u0915\u0940 \u0926\u0941\u0915\u093E\u0928", "\u092D\u094B\u091C\u0928\u093E\u0932\u092F",
+      "\u092C\u093F\u091C\u0932\u0940 \u092C\u093F\u0932", "\u092A\u0941\u0938\u094D\u0924\u0915 \u092D\u0902\u0921\u093E\u0930",
+      "\u092E\u093F\u0920\u093E\u0908 \u0935\u093E\u0932\u093E", "\u0938\u092C\u094D\u091C\u093C\u0940 \u092E\u0902\u0921\u0940",
+      "\u0921\u093E\u0915\u0918\u0930"},
+     {"\u0916\u0930\u0940\u0926\u093E\u0930\u0940", "\u092D\u0941\u0917\u0924\u093E\u0928", "\u0935\u0947\u0924\u0928",
+      "\u0938\u094D\u0925\u093E\u0928\u093E\u0902\u0924\u0930\u0923", "\u0908\u0902\u0927\u0928", "\u092D\u094B\u091C\u0928",
+      "\u092C\u094D\u092F\u093E\u091C"}},
+    {"hebrew",
+     {"\u05D1\u05D9\u05EA \u05E7\u05E4\u05D4", "\u05E1\u05D5\u05E4\u05E8\u05DE\u05E8\u05E7\u05D8",
+      "\u05EA\u05D7\u05E0\u05EA \u05D3\u05DC\u05E7", "\u05DE\u05E1\u05E2\u05D3\u05D4",
+      "\u05D1\u05D9\u05EA \u05DE\u05E8\u05E7\u05D7\u05EA", "\u05D7\u05E0\u05D5\u05EA \u05E1\u05E4\u05E8\u05D9\u05DD",
+      "\u05D7\u05D1\u05E8\u05EA \u05D4\u05D7\u05E9\u05DE\u05DC", "\u05DE\u05D0\u05E4\u05D9\u05D9\u05D4",
+      "\u05E9\u05D5\u05E7", "\u05D3\u05D5\u05D0\u05E8"},
+     {"\u05E7\u05E0\u05D9\u05D9\u05D4", "\u05EA\u05E9\u05DC\u05D5\u05DD", "\u05DE\u05E9\u05DB\u05D5\u05E8\u05EA",
+      "\u05D4\u05E2\u05D1\u05E8\u05D4", "\u05D3\u05DC\u05E7", "\u05D0\u05D5\u05DB\u05DC",
+      "\u05E8\u05D9\u05D1\u05D9\u05EA"}},
+};
+
+// The words of --script; none for Latin.
+const ScriptWords *Words = nullptr;
+
+const char *scriptWord(const char *latin, const std::vector<const char *> &words)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (const char *c = latin; *c; ++c)
+        hash = (hash ^ uint8_t(*c)) * 1099511628211ull;
+    return words[hash % words.size()];
+}
+
+// A payee or memo as the statement writes it: in the chosen script, or as given.
+const char *payeeText(const char *latin) { return Words ? scriptWord(latin, Words->payees) : latin; }
+const char *memoText(const char *latin) { return Words ? scriptWord(latin, Words->memos) : latin; }
+
 // "&amp;" written in the OFX vocabulary becomes "&" in QIF.
 std::string plain(const char *s)
 {
@@ -484,10 +561,10 @@ void bankStatement(Ofx &x, Rng &r, const char *acctId, const char *acctType, lon
             x.out().num(t.checkNum);
             x.end("NAME");
         } else {
-            x.value("NAME", t.m->name);
+            x.value("NAME", payeeText(t.m->name));
         }
         if (i % 4 != 3)
-            x.value("MEMO", t.m->memo);
+            x.value("MEMO", memoText(t.m->memo));
         x.close("STMTTRN");
     }
     x.close("BANKTRANLIST");
@@ -518,7 +595,7 @@ void invTran(Ofx &x, const InvTxn &t, long long &fitid, const char *memo)
     x.end("FITID");
     x.date("DTTRADE", t.trade, false);
     x.date("DTSETTLE", t.settle, false);
-    x.value("MEMO", memo);
+    x.value("MEMO", memoText(memo));
     x.close("INVTRAN");
 }
 
@@ -602,8 +679,8 @@ void investStatement(Ofx &x, Rng &r, long long count, long long &fitid)
             x.money("TRNAMT", t.totalCents);
             x.begin("FITID").pad(t.trade.y, 4).pad(t.trade.m, 2).pad(t.trade.d, 2).pad(++fitid, 9);
             x.end("FITID");
-            x.value("NAME", t.totalCents > 0 ? "MONEYLINK TRANSFER IN" : "MONEYLINK TRANSFER OUT");
-            x.value("MEMO", t.totalCents > 0 ? "FUNDS RECEIVED" : "FUNDS SENT TO BANK");
+            x.value("NAME", payeeText(t.totalCents > 0 ? "MONEYLINK TRANSFER IN" : "MONEYLINK TRANSFER OUT"));
+            x.value("MEMO", memoText(t.totalCents > 0 ? "FUNDS RECEIVED" : "FUNDS SENT TO BANK"));
             x.close("STMTTRN");
             x.value("SUBACCTFUND", "CASH");
             x.close("INVBANKTRAN");
@@ -723,9 +800,9 @@ void qifBank(Out &o, Rng &r, long long count, bool card)
         } else if (!card && i % 5 == 0) {
             o << "NEFT\n";
         }
-        o << 'P' << plain(t.m->name) << '\n';
+        o << 'P' << payeeText(plain(t.m->name).c_str()) << '\n';
         if (i % 4 != 3)
-            o << 'M' << t.m->memo << '\n';
+            o << 'M' << memoText(t.m->memo) << '\n';
         if (i % 50 == 7)
             o << "A1200 Main St\nASpringfield, IL 62701\n";
         // Some purchases are split over two to four categories.
@@ -738,7 +815,7 @@ void qifBank(Out &o, Rng &r, long long count, bool card)
                 const Merchant &m = r.pick(Spending);
                 o << 'S' << m.category << '\n';
                 if (k % 2 == 0)
-                    o << 'E' << m.memo << '\n';
+                    o << 'E' << memoText(m.memo) << '\n';
                 o << '$';
                 o.money(part, true) << '\n';
             }
@@ -788,12 +865,12 @@ void qifInvest(Out &o, Rng &r, long long count)
         if (i % 2 == 0)
             o << "CR\n";
         if (t.kind == InvKind::Cash) {
-            o << 'P' << (t.totalCents > 0 ? "MoneyLink Transfer In" : "MoneyLink Transfer Out") << '\n';
+            o << 'P' << payeeText(t.totalCents > 0 ? "MoneyLink Transfer In" : "MoneyLink Transfer Out") << '\n';
             o << "L[Everyday Checking]\n";
             o << '$';
             o.money(total, true) << '\n';
         } else {
-            o << 'M' << (t.kind == InvKind::Income ? "Cash dividend" : "Trade") << '\n';
+            o << 'M' << memoText(t.kind == InvKind::Income ? "Cash dividend" : "Trade") << '\n';
         }
         o << "^\n";
     }
@@ -864,7 +941,8 @@ void writeHostileQif(Out &o, long long marks)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tarnwick-gen --form sgml|xml|qif|hostile --count N --out FILE\n");
+    std::fprintf(stderr, "usage: tarnwick-gen --form sgml|xml|qif|hostile --count N --out FILE\n"
+                         "                   [--script latin|thai|arabic|devanagari|hebrew]\n");
     return 2;
 }
 
@@ -872,7 +950,7 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    std::string form, out;
+    std::string form, out, script = "latin";
     long long count = -1;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -884,7 +962,17 @@ int main(int argc, char **argv)
             count = std::atoll(argv[++i]);
         else if (a == "--out")
             out = argv[++i];
+        else if (a == "--script")
+            script = argv[++i];
         else
+            return usage();
+    }
+    if (script != "latin") {
+        for (const ScriptWords &words : OtherScripts) {
+            if (script == words.script)
+                Words = &words;
+        }
+        if (!Words)
             return usage();
     }
     if ((form != "sgml" && form != "xml" && form != "qif" && form != "hostile") || count < 1 || out.empty())

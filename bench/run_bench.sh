@@ -2,7 +2,9 @@
 # Builds the benchmark in Release, generates statements of 10,000, 100,000 and
 # 1,000,000 transactions in each form and runs one conversion on each, first
 # through the window's model (the library road), then through the real window
-# offscreen (the window road; BENCH_WINDOW=0 leaves it out).
+# offscreen (the window road; BENCH_WINDOW=0 leaves it out), then the Source
+# tab with payees and memos in other scripts (BENCH_SCRIPTS=0 leaves it out,
+# BENCH_ONLY=scripts runs only that).
 # Prints per-phase times, throughput, peak memory and the 1M/100k ratio
 # (linear scaling gives about 10). BENCH_RUNS=N (default 1) keeps the fastest
 # of N runs of each file, which steadies the figures on a busy machine.
@@ -35,9 +37,96 @@ ext_of() {
     esac
 }
 
+# statement FORM N [SCRIPT]: writes a statement once per run; its path in $stmt.
+declare -A written
+statement() {
+    local form=$1 n=$2 script=${3:-latin}
+    if [[ "$script" == latin ]]; then
+        stmt="$data/statement-$form-$n.$(ext_of "$form")"
+    else
+        stmt="$data/statement-$form-$n-$script.$(ext_of "$form")"
+    fi
+    if [[ -z "${written[$stmt]:-}" ]]; then
+        "$gen" --form "$form" --count "$n" --script "$script" --out "$stmt"
+        written[$stmt]=1
+    fi
+}
+
+# Statements whose payees and memos are written in other scripts (Thai,
+# Arabic and Devanagari join or reorder their letters, Hebrew runs right to
+# left), through the real window with a click into the Source tab and a change
+# of width, beside the same statement in Latin letters. Showing the tab and
+# the change of width should take at most five times what Latin takes.
+scripts_table() {
+    local scripts=(latin thai arabic devanagari hebrew)
+    local sresults="$tmp/sresults" form n script file best record r
+    : >"$sresults"
+    for form in sgml xml; do
+        for n in 100000 1000000; do
+            for script in "${scripts[@]}"; do
+                statement "$form" "$n" "$script"
+                file=$stmt
+                best=""
+                for ((r = 0; r < runs; r++)); do
+                    if ! "$drv" --window --interact "$file" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
+                        echo "tarnwick-bench --window --interact failed on $file:" >&2
+                        cat "$tmp/err.txt" >&2
+                        exit 1
+                    fi
+                    record=$(awk '$1 == "phase" && $2 ~ /^source_/ { items = items " " $2 "=" $3; total += $3 }
+                                  END { printf "%.6f%s\n", total, items }' "$tmp/run.txt")
+                    if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+                        best=$record
+                    fi
+                done
+                echo "$form $n $script ${best#* }" >>"$sresults"
+            done
+        done
+    done
+
+    echo
+    echo "Source tab in other scripts (tarnwick-bench --window --interact), ms:"
+    awk '
+    {
+        key = $1 " " $2; script = $3
+        for (i = 4; i <= NF; i++) {
+            split($i, kv, "=")
+            if (!(kv[1] in phaseidx)) { phaseidx[kv[1]] = ++nphases; phasename[nphases] = kv[1] }
+            t[key, script, kv[1]] = kv[2] * 1000
+        }
+        rows[++nrows] = key SUBSEP script
+    }
+    END {
+        hdr = sprintf("%-5s %8s %-10s", "form", "N", "script")
+        for (p = 1; p <= nphases; p++) hdr = hdr sprintf(" %13s", phasename[p])
+        print hdr sprintf(" %12s %13s", "first/Latin", "resize/Latin")
+        misses = 0
+        for (i = 1; i <= nrows; i++) {
+            split(rows[i], ks, SUBSEP); key = ks[1]; script = ks[2]
+            line = sprintf("%-5s %8s %-10s", substr(key, 1, index(key, " ") - 1), substr(key, index(key, " ") + 1), script)
+            for (p = 1; p <= nphases; p++) line = line sprintf(" %13.1f", t[key, script, phasename[p]])
+            if (script != "latin") {
+                first = t[key, script, "source_first"] / t[key, "latin", "source_first"]
+                resize = t[key, script, "source_resize"] / t[key, "latin", "source_resize"]
+                line = line sprintf(" %12.1f %13.1f", first, resize)
+                if (first > 5 || resize > 5) { line = line "  SLOW (>5x Latin)"; misses++ }
+            }
+            print line
+        }
+        print ""
+        print "Target: showing the Source tab and a change of width within five times the Latin statement."
+        print (misses ? misses " statement(s) missed." : "All statements met.")
+    }' "$sresults"
+}
+
+if [[ "${BENCH_ONLY:-}" == scripts ]]; then
+    scripts_table
+    exit 0
+fi
+
 for form in "${forms[@]}"; do
     for n in "${counts[@]}"; do
-        "$gen" --form "$form" --count "$n" --out "$data/statement-$form-$n.$(ext_of "$form")"
+        statement "$form" "$n"
     done
 done
 
@@ -228,3 +317,5 @@ echo "$best" | awk '{
     print "Target: every phase under 100 ms."
     print (misses ? misses " phase(s) at 100 ms or more." : "All phases met.")
 }'
+
+[[ "${BENCH_SCRIPTS:-1}" == 0 ]] || scripts_table

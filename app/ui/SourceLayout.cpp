@@ -694,57 +694,333 @@ std::unique_ptr<QTextLayout> ShapedRow(QStringView row, const QFont &font)
 }
 
 // ---------------------------------------------------------------------------
+// Row sums
+
+namespace {
+
+// Row sums are built in blocks of this many items at once, each block starting
+// at a multiple of it (and so of 64, where the flags of a line share a word).
+constexpr qsizetype SumBlock = qsizetype(1) << 16;
+
+} // namespace
+
+void TSourceLayout::TRowSums::Assign(std::vector<qint64> counts)
+{
+    // In place: item i takes in turn the sums of the items (i & (i + 1)) to
+    // i. Within a block every item but its last adds itself to an item of the
+    // same block, so the blocks are built at once; the last items of the
+    // blocks then add themselves on, in order.
+    FTree = std::move(counts);
+    const qsizetype size = qsizetype(FTree.size());
+    const qsizetype blocks = (size + SumBlock - 1) / SumBlock;
+    const int pieces = std::max(1, std::min(rtl::PieceCount(size, 4 * SumBlock), int(blocks)));
+    rtl::RunPieces(pieces, [&](int piece) {
+        const rtl::TPieceBounds bounds = rtl::PieceBounds(size_t(blocks), pieces, piece);
+        for (qsizetype block = qsizetype(bounds.First); block < qsizetype(bounds.Last); ++block) {
+            const qsizetype first = block * SumBlock;
+            const qsizetype last = std::min(size, first + SumBlock);
+            for (qsizetype i = first; i + 1 < last; ++i) {
+                if (const qsizetype up = i | (i + 1); up < last)
+                    FTree[size_t(up)] += FTree[size_t(i)];
+            }
+        }
+    });
+    for (qsizetype i = SumBlock - 1; i < size; i += SumBlock) {
+        if (const qsizetype up = i | (i + 1); up < size)
+            FTree[size_t(up)] += FTree[size_t(i)];
+    }
+    FTotal = Before(size);
+}
+
+qint64 TSourceLayout::TRowSums::Before(qsizetype i) const
+{
+    qint64 sum = 0;
+    for (qsizetype k = i - 1; k >= 0; k = (k & (k + 1)) - 1)
+        sum += FTree[size_t(k)];
+    return sum;
+}
+
+qint64 TSourceLayout::TRowSums::At(qsizetype i) const
+{
+    return Before(i + 1) - Before(i);
+}
+
+void TSourceLayout::TRowSums::Add(qsizetype i, qint64 delta)
+{
+    const qsizetype size = Size();
+    for (qsizetype k = i; k < size; k |= k + 1)
+        FTree[size_t(k)] += delta;
+    FTotal += delta;
+}
+
+qsizetype TSourceLayout::TRowSums::Find(qint64 row) const
+{
+    // Takes whole items while their counts stay within `row`; every count is
+    // at least 1, so the item after those taken holds it.
+    const qsizetype size = Size();
+    if (size <= 0)
+        return 0;
+    qsizetype taken = 0;
+    for (qsizetype step = std::bit_floor(size_t(size)); step > 0; step /= 2) {
+        if (taken + step <= size && FTree[size_t(taken + step - 1)] <= row) {
+            taken += step;
+            row -= FTree[size_t(taken - 1)];
+        }
+    }
+    return std::min(taken, size - 1);
+}
+
+// ---------------------------------------------------------------------------
 // Layout
+
+namespace {
+
+// How far past a wished stretch end a place where a cluster surely ends is looked for.
+constexpr qsizetype StretchReach = TSourceLayout::Stretch / 4;
+// What the estimates are taken from: so many lines, or places of a long line,
+// so many units from each.
+constexpr int SampleLines = 64;
+constexpr int SamplePlaces = 16;
+constexpr qsizetype SampleUnits = 512;
+
+bool IsLetter(char16_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when a cluster ends at `at` whatever comes before: after a character
+// that is extended by nothing but marks, joiners and the like, before one that
+// extends nothing, or before a letter that the grapheme rules start a cluster
+// with after it (a letter may still be a vowel sign or a jamo that joins on).
+bool IsSureBreak(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return true;
+    const char16_t before = text[at - 1].unicode();
+    const char16_t after = text[at].unicode();
+    if (!IsSimpleUnit(before) || before == u'\r')
+        return false;
+    if (IsSimpleUnit(after))
+        return true;
+    if (QChar::isSurrogate(after) || !IsLetter(after))
+        return false;
+    QTextBoundaryFinder pair(QTextBoundaryFinder::Grapheme, text.sliced(at - 1, 2));
+    pair.setPosition(1);
+    return pair.isAtBoundary();
+}
+
+// Where a stretch wished to end at `at` ends: at the first sure end of a
+// cluster soon after, or, in text without one, at `at` (never inside a
+// surrogate pair).
+qsizetype StretchEnd(QStringView text, qsizetype at)
+{
+    const qsizetype reach = std::min(text.size(), at + StretchReach);
+    for (qsizetype end = at; end <= reach; ++end) {
+        if (IsSureBreak(text, end))
+            return end;
+    }
+    return rtl::SplitsSurrogatePair(text, at) ? at + 1 : at;
+}
+
+// The units of `text` that are not ASCII.
+qsizetype OtherUnits(QStringView text)
+{
+    qsizetype other = 0;
+    for (const QChar c : text)
+        other += c.unicode() >= 0x80 ? 1 : 0;
+    return other;
+}
+
+} // namespace
 
 void TSourceLayout::Reset(const QStringList *lines, TTextWidths widths, int width)
 {
     FLines = lines;
     FWidths = std::move(widths);
     FWidth = width;
-    FCheckpoints.clear();
-    const qsizetype count = lines->size();
-    FRowStart.assign(size_t(count) + 1, 0);
+    Count();
+}
 
+void TSourceLayout::SetWidth(int width)
+{
+    FWidth = width;
+    if (FLines)
+        Count();
+}
+
+void TSourceLayout::Clear()
+{
+    FLines = nullptr;
+    FRows = TRowSums();
+    FLaidOut.clear();
+    FStretched.clear();
+    FPartRows.fill(TPartRows());
+}
+
+void TSourceLayout::Count()
+{
+    FStretched.clear();
+    FPartRows.fill(TPartRows());
+    std::vector<qint64> rows(size_t(FLines->size()), 0);
+    FLaidOut.assign(rows.size(), false);
+    const std::vector<std::vector<qsizetype>> others = CountUniformLines(rows);
+    EstimateOtherLines(rows, others);
+    FRows.Assign(std::move(rows));
+}
+
+std::vector<std::vector<qsizetype>> TSourceLayout::CountUniformLines(std::vector<qint64> &rows)
+{
     // The rows of lines of ASCII of one width follow from their lengths: they
-    // are counted in pieces at once, and each piece sums its own. The other
-    // lines are noted there and measured one after the other here.
-    const int pieces = rtl::PieceCount(count, 16 * 1024);
-    std::vector<qint64> pieceRows(size_t(pieces), 0);
-    std::vector<std::vector<qsizetype>> unmeasured{size_t(pieces)};
-    const auto bounds = [count, pieces](int piece) { return rtl::PieceBounds(size_t(count), pieces, piece); };
+    // are counted in pieces at once, each piece of whole blocks. The other
+    // lines are noted per piece, each with the units that are not ASCII held
+    // negated in its count until it is estimated.
+    const qsizetype count = qsizetype(rows.size());
+    const qsizetype blocks = (count + SumBlock - 1) / SumBlock;
+    const int pieces = std::max(1, std::min(rtl::PieceCount(count, 16 * 1024), int(blocks)));
+    std::vector<std::vector<qsizetype>> others{size_t(pieces)};
     rtl::RunPieces(pieces, [&](int piece) {
-        qint64 sum = 0;
-        for (size_t i = bounds(piece).First; i < bounds(piece).Last; ++i) {
-            const QStringView text = Line(qsizetype(i));
-            const qint64 rows = text.size() > LongLine ? Unmeasured : UniformRows(text, IsAsciiText(text));
-            FRowStart[i] = rows;
-            if (rows == Unmeasured)
-                unmeasured[size_t(piece)].push_back(qsizetype(i));
-            else
-                sum += rows;
+        const rtl::TPieceBounds bounds = rtl::PieceBounds(size_t(blocks), pieces, piece);
+        const qsizetype last = std::min(count, qsizetype(bounds.Last) * SumBlock);
+        for (qsizetype i = qsizetype(bounds.First) * SumBlock; i < last; ++i) {
+            const QStringView text = Line(i);
+            if (text.size() > LongLine) {
+                others[size_t(piece)].push_back(i);
+                continue;
+            }
+            const bool ascii = IsAsciiText(text);
+            if (const qint64 uniform = UniformRows(text, ascii); uniform != Unmeasured) {
+                rows[size_t(i)] = uniform;
+                FLaidOut[size_t(i)] = true;
+            } else {
+                others[size_t(piece)].push_back(i);
+                rows[size_t(i)] = -1 - (ascii ? 0 : OtherUnits(text));
+            }
         }
-        pieceRows[size_t(piece)] = sum;
     });
-    for (int piece = 0; piece < pieces; ++piece) {
-        for (const qsizetype line : unmeasured[size_t(piece)]) {
+    // A line longer than a piece of work is tested in pieces of its own.
+    for (std::vector<qsizetype> &lines : others) {
+        std::erase_if(lines, [&](qsizetype line) {
             const QStringView text = Line(line);
-            qint64 rows = text.size() > LongLine ? UniformRows(text, IsAsciiTextInPieces(text)) : Unmeasured;
-            if (rows == Unmeasured)
-                rows = CountRows(line);
-            FRowStart[size_t(line)] = rows;
-            pieceRows[size_t(piece)] += rows;
+            if (text.size() <= LongLine)
+                return false;
+            rows[size_t(line)] = UniformRows(text, IsAsciiTextInPieces(text));
+            FLaidOut[size_t(line)] = rows[size_t(line)] != Unmeasured;
+            return bool(FLaidOut[size_t(line)]);
+        });
+    }
+    return others;
+}
+
+void TSourceLayout::EstimateOtherLines(std::vector<qint64> &rows, const std::vector<std::vector<qsizetype>> &others)
+{
+    MeasureSample(others);
+    // Estimated in the pieces they were found in; the lines longer than a
+    // stretch stretch by stretch.
+    const int pieces = int(others.size());
+    std::vector<std::vector<qsizetype>> stretched{size_t(pieces)};
+    rtl::RunPieces(pieces, [&](int piece) {
+        for (const qsizetype line : others[size_t(piece)]) {
+            const qsizetype size = Line(line).size();
+            if (size > Stretch)
+                stretched[size_t(piece)].push_back(line);
+            else
+                rows[size_t(line)] = EstimatedRows(size, -1 - rows[size_t(line)]);
+        }
+    });
+    for (const std::vector<qsizetype> &lines : stretched) {
+        for (const qsizetype line : lines) {
+            TStretches stretches = CutInStretches(Line(line));
+            rows[size_t(line)] = stretches.Rows.Total();
+            FStretched.emplace(line, std::move(stretches));
         }
     }
-    // Rows become first rows: each piece from where the pieces before it end.
-    std::vector<qint64> pieceStart(size_t(pieces) + 1, 0);
-    for (int piece = 0; piece < pieces; ++piece)
-        pieceStart[size_t(piece) + 1] = pieceStart[size_t(piece)] + pieceRows[size_t(piece)];
+}
+
+void TSourceLayout::MeasureSample(const std::vector<std::vector<qsizetype>> &others)
+{
+    // Widths of the clusters of a few places of the text, spread over it:
+    // per unit of ASCII, per unit of other text, and per cluster.
+    double asciiUnits = 0, asciiWidth = 0, otherUnits = 0, otherWidth = 0, clusters = 0;
+    const auto measure = [&](QStringView text) {
+        TClusterWalk walk(text);
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype next = walk.EndOf(at);
+            const int width = FWidths.Cluster(text.sliced(at, next - at)).Width;
+            const bool ascii = next - at == 1 && text[at].unicode() < 0x80;
+            (ascii ? asciiUnits : otherUnits) += double(next - at);
+            (ascii ? asciiWidth : otherWidth) += width;
+            clusters += 1;
+            at = next;
+        }
+    };
+    const auto nth = [&others](qsizetype n) {
+        for (const std::vector<qsizetype> &lines : others) {
+            if (n < qsizetype(lines.size()))
+                return lines[size_t(n)];
+            n -= qsizetype(lines.size());
+        }
+        return qsizetype(0);
+    };
+    qsizetype count = 0;
+    for (const std::vector<qsizetype> &lines : others)
+        count += qsizetype(lines.size());
+    const qsizetype taken = std::min<qsizetype>(count, SampleLines);
+    for (qsizetype k = 0; k < taken; ++k) {
+        const QStringView text = Line(nth(k * count / taken));
+        const int places = text.size() > Stretch ? SamplePlaces : 1;
+        for (int place = 0; place < places; ++place) {
+            const qsizetype from = StretchEnd(text, text.size() / places * place);
+            measure(text.sliced(from, std::min(SampleUnits, text.size() - from)));
+        }
+    }
+    const int blank = FWidths.Ascii(u' ');
+    FAsciiUnitWidth = asciiUnits > 0 ? asciiWidth / asciiUnits : blank;
+    FOtherUnitWidth = otherUnits > 0 ? otherWidth / otherUnits : FAsciiUnitWidth;
+    FClusterWidth = clusters > 0 ? (asciiWidth + otherWidth) / clusters : blank;
+}
+
+qint64 TSourceLayout::EstimatedRows(qsizetype units, qsizetype other) const
+{
+    if (units <= 0)
+        return 1;
+    const double width = double(units - other) * FAsciiUnitWidth + double(other) * FOtherUnitWidth;
+    // A row ends short of the width by about half a cluster.
+    const double room = std::max({1.0, FWidth / 2.0, FWidth - FClusterWidth / 2});
+    const qint64 byWidth = qint64(std::ceil(width / room));
+    const qint64 byUnits = (units + MaxRowUnits() - 1) / MaxRowUnits();
+    return std::max<qint64>({1, byWidth, byUnits});
+}
+
+TSourceLayout::TStretches TSourceLayout::CutInStretches(QStringView text) const
+{
+    TStretches stretches;
+    for (qsizetype end = StretchEnd(text, Stretch); end < text.size(); end = StretchEnd(text, end + Stretch))
+        stretches.Ends.push_back(end);
+    stretches.Ends.push_back(text.size());
+    const qsizetype count = qsizetype(stretches.Ends.size());
+    std::vector<qint64> rows(size_t(count), 0);
+    const int pieces = rtl::PieceCount(count, 64);
     rtl::RunPieces(pieces, [&](int piece) {
-        qint64 row = pieceStart[size_t(piece)];
-        for (size_t i = bounds(piece).First; i < bounds(piece).Last; ++i)
-            row += std::exchange(FRowStart[i], row);
+        const rtl::TPieceBounds bounds = rtl::PieceBounds(size_t(count), pieces, piece);
+        for (size_t j = bounds.First; j < bounds.Last; ++j) {
+            const qsizetype from = j > 0 ? stretches.Ends[j - 1] : 0;
+            const QStringView stretch = text.sliced(from, stretches.Ends[j] - from);
+            rows[j] = EstimatedRows(stretch.size(), OtherUnits(stretch));
+        }
     });
-    FRowStart.back() = pieceStart.back();
+    stretches.Rows.Assign(std::move(rows));
+    stretches.LaidOut.assign(size_t(count), false);
+    stretches.Left = count;
+    return stretches;
 }
 
 qint64 TSourceLayout::UniformRows(QStringView text, bool ascii) const
@@ -753,13 +1029,6 @@ qint64 TSourceLayout::UniformRows(QStringView text, bool ascii) const
         return 1;
     const qsizetype columns = UniformColumns();
     return columns > 0 && ascii ? (text.size() + columns - 1) / columns : Unmeasured;
-}
-
-void TSourceLayout::Clear()
-{
-    FLines = nullptr;
-    FRowStart.clear();
-    FCheckpoints.clear();
 }
 
 qsizetype TSourceLayout::UniformColumns() const
@@ -775,8 +1044,7 @@ qsizetype TSourceLayout::MaxRowUnits() const
 
 qsizetype TSourceLayout::LineOfRow(qint64 row) const
 {
-    const auto found = std::upper_bound(FRowStart.begin(), FRowStart.end() - 1, row);
-    return std::max<qsizetype>(0, qsizetype(found - FRowStart.begin()) - 1);
+    return FRows.Find(row);
 }
 
 qsizetype TSourceLayout::NextRowStart(QStringView text, qsizetype start) const
@@ -844,94 +1112,133 @@ qsizetype TSourceLayout::ShapedRowEnd(QStringView text, qsizetype start, qsizety
     return ends[fits];
 }
 
-qint64 TSourceLayout::CountRows(qsizetype line)
+// ---------------------------------------------------------------------------
+// Parts of lines
+
+bool TSourceLayout::IsUniformLong(qsizetype line) const
 {
-    const QStringView text = Line(line);
-    const qsizetype columns = UniformColumns();
-    std::vector<qsizetype> checkpoints;
-    qint64 rows = 0;
-    qsizetype start = 0;
-    do {
-        // Full rows of ASCII of one width, each followed by ASCII, are
-        // passed in one step; a long line is mostly made of them.
-        if (const qsizetype ascii = columns > 0 ? AsciiRunEnd(text, start) : start; ascii - start > columns) {
-            const qint64 passed = (ascii - start - 1) / columns;
-            for (qint64 row = (rows + CheckpointEvery - 1) / CheckpointEvery * CheckpointEvery; row < rows + passed;
-                 row += CheckpointEvery) {
-                if (row > 0)
-                    checkpoints.push_back(start + qsizetype(row - rows) * columns);
-            }
-            rows += passed;
-            start += qsizetype(passed) * columns;
-            continue;
-        }
-        if (rows > 0 && rows % CheckpointEvery == 0)
-            checkpoints.push_back(start);
-        start = NextRowStart(text, start);
-        ++rows;
-    } while (start < text.size());
-    if (!checkpoints.empty())
-        FCheckpoints.emplace(line, std::move(checkpoints));
-    return rows;
+    return Line(line).size() > Stretch && !FStretched.contains(line);
 }
 
-qsizetype TSourceLayout::RowStart(qsizetype line, qint64 k) const
+qsizetype TSourceLayout::PartCount(qsizetype line) const
 {
-    const QStringView text = Line(line);
+    const auto found = FStretched.find(line);
+    return found == FStretched.end() ? 1 : qsizetype(found->second.Ends.size());
+}
+
+TSourceLayout::TPart TSourceLayout::PartOf(qsizetype line, qsizetype index) const
+{
+    const auto found = FStretched.find(line);
+    if (found == FStretched.end())
+        return {0, Line(line).size(), 0};
+    const std::vector<qsizetype> &ends = found->second.Ends;
+    return {index > 0 ? ends[size_t(index - 1)] : 0, ends[size_t(index)], index};
+}
+
+TSourceLayout::TPart TSourceLayout::PartAt(qsizetype line, qsizetype offset) const
+{
+    const auto found = FStretched.find(line);
+    if (found == FStretched.end())
+        return {0, Line(line).size(), 0};
+    const std::vector<qsizetype> &ends = found->second.Ends;
+    const qsizetype index = std::min<qsizetype>(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin(),
+                                                qsizetype(ends.size()) - 1);
+    return PartOf(line, index);
+}
+
+qint64 TSourceLayout::RowsBefore(qsizetype line, qsizetype index) const
+{
+    const auto found = FStretched.find(line);
+    return found == FStretched.end() ? 0 : found->second.Rows.Before(index);
+}
+
+const std::vector<qsizetype> &TSourceLayout::RowStarts(qsizetype line, qsizetype index)
+{
+    TPartRows *slot = &FPartRows[0];
+    for (TPartRows &kept : FPartRows) {
+        if (kept.Line == line && kept.Index == index) {
+            kept.Used = ++FUses;
+            return kept.Starts;
+        }
+        if (kept.Used < slot->Used)
+            slot = &kept;
+    }
+    const TPart part = PartOf(line, index);
+    const QStringView text = Line(line).first(part.To);
+    slot->Line = line;
+    slot->Index = index;
+    slot->Used = ++FUses;
+    slot->Starts.clear();
+    qsizetype start = part.From;
+    do {
+        slot->Starts.push_back(start);
+        start = NextRowStart(text, start);
+    } while (start < part.To);
+    LayOut(line, index, qint64(slot->Starts.size()));
+    return slot->Starts;
+}
+
+void TSourceLayout::LayOut(qsizetype line, qsizetype index, qint64 rows)
+{
+    const auto found = FStretched.find(line);
+    if (found == FStretched.end()) {
+        if (!FLaidOut[size_t(line)]) {
+            FRows.Add(line, rows - FRows.At(line));
+            FLaidOut[size_t(line)] = true;
+        }
+        return;
+    }
+    TStretches &stretches = found->second;
+    if (stretches.LaidOut[size_t(index)])
+        return;
+    const qint64 delta = rows - stretches.Rows.At(index);
+    stretches.Rows.Add(index, delta);
+    FRows.Add(line, delta);
+    stretches.LaidOut[size_t(index)] = true;
+    if (--stretches.Left == 0)
+        FLaidOut[size_t(line)] = true;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+qint64 TSourceLayout::RowsOf(qsizetype line)
+{
+    if (!IsUniformLong(line)) {
+        for (qsizetype index = 0; index < PartCount(line); ++index)
+            RowStarts(line, index);
+    }
+    return FRows.At(line);
+}
+
+qsizetype TSourceLayout::RowStart(qsizetype line, qint64 k)
+{
+    const qint64 rows = RowsOf(line);
     if (k <= 0)
         return 0;
-    qsizetype start = 0;
-    qint64 row = 0;
-    const auto found = FCheckpoints.find(line);
-    if (found != FCheckpoints.end()) {
-        const qint64 passed = std::min<qint64>(k / CheckpointEvery, qint64(found->second.size()));
-        if (passed > 0) {
-            start = found->second[size_t(passed - 1)];
-            row = passed * CheckpointEvery;
-        }
-    } else if (RowsOf(line) > CheckpointEvery) {
-        // A long line without checkpoints is ASCII of one width throughout.
-        return std::min(text.size(), qsizetype(k) * UniformColumns());
-    }
-    for (; row < k && start < text.size(); ++row)
-        start = NextRowStart(text, start);
-    return start;
+    if (k >= rows)
+        return Line(line).size();
+    if (IsUniformLong(line))
+        return qsizetype(k) * UniformColumns();
+    const auto found = FStretched.find(line);
+    const qsizetype index = found == FStretched.end() ? 0 : found->second.Rows.Find(k);
+    return RowStarts(line, index)[size_t(k - RowsBefore(line, index))];
 }
 
 qsizetype TSourceLayout::RowEnd(qsizetype line, qsizetype start) const
 {
-    return NextRowStart(Line(line), start);
+    return NextRowStart(Line(line).first(PartAt(line, start).To), start);
 }
 
-qint64 TSourceLayout::RowOf(qsizetype line, qsizetype offset) const
+qint64 TSourceLayout::RowOf(qsizetype line, qsizetype offset)
 {
-    const QStringView text = Line(line);
-    const qint64 rows = RowsOf(line);
-    qsizetype start = 0;
-    qint64 row = 0;
-    const auto found = FCheckpoints.find(line);
-    if (found != FCheckpoints.end()) {
-        const std::vector<qsizetype> &starts = found->second;
-        const qint64 passed = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin();
-        if (passed > 0) {
-            start = starts[size_t(passed - 1)];
-            row = passed * CheckpointEvery;
-        }
-    } else if (rows > CheckpointEvery) {
-        // A long line without checkpoints is ASCII of one width throughout.
-        return std::min<qint64>(rows - 1, offset / UniformColumns());
-    }
-    for (; row + 1 < rows; ++row) {
-        start = NextRowStart(text, start);
-        if (start > offset)
-            break;
-    }
-    return row;
+    RowsOf(line);
+    return IndexOf(RowAt(line, offset)) - FirstRowOf(line);
 }
 
 int TSourceLayout::XOf(qsizetype line, qsizetype rowStart, qsizetype offset) const
 {
-    const QStringView text = Line(line);
+    const QStringView text = Line(line).first(PartAt(line, rowStart).To);
     TClusterWalk clusters(text);
     TRowWidth widths(FWidths, text, rowStart, rowStart + MaxRowUnits());
     int x = 0;
@@ -941,4 +1248,132 @@ int TSourceLayout::XOf(qsizetype line, qsizetype rowStart, qsizetype offset) con
         i = next;
     }
     return x;
+}
+
+TSourceLayout::TRow TSourceLayout::RowAt(qsizetype line, qsizetype offset)
+{
+    if (FRows.Size() == 0)
+        return TRow();
+    line = std::clamp<qsizetype>(line, 0, FRows.Size() - 1);
+    offset = std::clamp<qsizetype>(offset, 0, Line(line).size());
+    if (IsUniformLong(line)) {
+        const qsizetype columns = UniformColumns();
+        return {line, std::min<qsizetype>(offset / columns, qsizetype(FRows.At(line)) - 1) * columns};
+    }
+    const std::vector<qsizetype> &starts = RowStarts(line, PartAt(line, offset).Index);
+    return {line, *std::prev(std::upper_bound(starts.begin(), starts.end(), offset))};
+}
+
+qint64 TSourceLayout::IndexOf(TRow row)
+{
+    const qint64 first = FRows.Before(row.Line);
+    if (IsUniformLong(row.Line))
+        return first + row.Start / UniformColumns();
+    const TPart part = PartAt(row.Line, row.Start);
+    const std::vector<qsizetype> &starts = RowStarts(row.Line, part.Index);
+    const qint64 inPart = std::upper_bound(starts.begin(), starts.end(), row.Start) - starts.begin() - 1;
+    return first + RowsBefore(row.Line, part.Index) + inPart;
+}
+
+TSourceLayout::TRow TSourceLayout::RowOfIndex(qint64 index)
+{
+    if (FRows.Size() == 0)
+        return TRow();
+    index = std::clamp<qint64>(index, 0, RowCount() - 1);
+    const qsizetype line = FRows.Find(index);
+    qint64 k = index - FRows.Before(line);
+    if (IsUniformLong(line))
+        return {line, qsizetype(std::min(k, FRows.At(line) - 1)) * UniformColumns()};
+    qsizetype part = 0;
+    if (const auto found = FStretched.find(line); found != FStretched.end()) {
+        part = found->second.Rows.Find(k);
+        k -= found->second.Rows.Before(part);
+    }
+    const std::vector<qsizetype> &starts = RowStarts(line, part);
+    return {line, starts[size_t(std::min<qint64>(k, qint64(starts.size()) - 1))]};
+}
+
+TSourceLayout::TRow TSourceLayout::LastRow()
+{
+    if (FRows.Size() == 0)
+        return TRow();
+    const qsizetype line = FRows.Size() - 1;
+    if (IsUniformLong(line))
+        return {line, qsizetype(FRows.At(line) - 1) * UniformColumns()};
+    return {line, RowStarts(line, PartCount(line) - 1).back()};
+}
+
+qint64 TSourceLayout::Move(TRow &row, qint64 count)
+{
+    qint64 moved = 0;
+    while (moved < count) {
+        const qsizetype size = Line(row.Line).size();
+        const qsizetype end = RowEnd(row.Line, row.Start);
+        if (end < size) {
+            row.Start = end;
+        } else if (row.Line + 1 < FRows.Size()) {
+            row = {row.Line + 1, 0};
+        } else {
+            break;
+        }
+        ++moved;
+    }
+    while (moved < -count) {
+        if (row.Start == 0) {
+            if (row.Line == 0)
+                break;
+            --row.Line;
+            row.Start = IsUniformLong(row.Line) ? qsizetype(FRows.At(row.Line) - 1) * UniformColumns()
+                                                : RowStarts(row.Line, PartCount(row.Line) - 1).back();
+            ++moved;
+            continue;
+        }
+        const qint64 wanted = -count - moved;
+        if (IsUniformLong(row.Line)) {
+            const qsizetype columns = UniformColumns();
+            const qint64 back = std::min<qint64>(wanted, row.Start / columns);
+            row.Start -= qsizetype(back) * columns;
+            moved += back;
+            continue;
+        }
+        TPart part = PartAt(row.Line, row.Start);
+        if (row.Start == part.From) {
+            // The last row of the stretch before.
+            row.Start = RowStarts(row.Line, part.Index - 1).back();
+            ++moved;
+            continue;
+        }
+        const std::vector<qsizetype> &starts = RowStarts(row.Line, part.Index);
+        const qint64 at = std::lower_bound(starts.begin(), starts.end(), row.Start) - starts.begin();
+        const qint64 back = std::min(wanted, at);
+        row.Start = starts[size_t(at - back)];
+        moved += back;
+    }
+    return moved;
+}
+
+qint64 TSourceLayout::LayOutFrom(TRow row, qint64 count)
+{
+    qint64 seen = 0;
+    for (;;) {
+        const qsizetype line = row.Line;
+        TPart part{0, Line(line).size(), 0};
+        if (IsUniformLong(line)) {
+            seen += FRows.At(line) - row.Start / UniformColumns();
+        } else if (row.Start == 0 && FLaidOut[size_t(line)] && !FStretched.contains(line)) {
+            seen += FRows.At(line);
+        } else {
+            part = PartAt(line, row.Start);
+            const std::vector<qsizetype> &starts = RowStarts(line, part.Index);
+            seen += starts.end() - std::lower_bound(starts.begin(), starts.end(), row.Start);
+        }
+        if (seen >= count)
+            return count;
+        if (part.To < Line(line).size())
+            row = {line, part.To};
+        else if (line + 1 < FRows.Size())
+            row = {line + 1, 0};
+        else
+            return seen;
+    }
 }

@@ -123,43 +123,127 @@ std::unique_ptr<QTextLayout> ShapedRow(QStringView row, const QFont &font);
 // characters that fit, if more), so that clusters that draw nothing cannot
 // make a row without end; a row with a cluster that may shape differently
 // is shaped, and cut again at the last cluster that fits when it draws wider.
-// Row counts come from the line lengths alone where every character is ASCII
-// of one width, so a file of millions of lines is laid out at once; other
-// lines are measured cluster by cluster, and a long one keeps the start of
-// every 64th row so that any row of it is found without measuring it all.
+//
+// Only what is asked for is laid out. Row counts come from the line lengths
+// alone where every character is ASCII of one width, so a file of millions of
+// lines is counted at once; every other line gets an estimate from its length
+// and the widths of a sample of the text, corrected once the line is laid out
+// (a line, or a stretch of a long one, is laid out whole once any row of it
+// is needed). A line of other text longer than Stretch is laid out in
+// stretches of about that length, each ending where a cluster surely ends,
+// and no row crosses the end of a stretch: so a row far into a long line is
+// found without laying out what comes before it.
 class TSourceLayout
 {
 public:
     // A line longer than this is tested in pieces of its own.
     static constexpr qsizetype LongLine = qsizetype(1) << 20;
+    // A line of other text longer than this is laid out in stretches.
+    static constexpr qsizetype Stretch = qsizetype(1) << 14;
+
+    // A row: its line and where it starts.
+    struct TRow {
+        qsizetype Line = 0;
+        qsizetype Start = 0;
+        auto operator<=>(const TRow &) const = default;
+    };
 
     // Lays out `lines` (not owned; they must outlive the layout or the next
     // call) in rows of `width` (1/64 px).
     void Reset(const QStringList *lines, TTextWidths widths, int width);
+    // The same lines again in rows of another width; the widths measured so far are kept.
+    void SetWidth(int width);
     void Clear();
 
-    qint64 RowCount() const { return FRowStart.empty() ? 0 : FRowStart.back(); }
-    qint64 FirstRowOf(qsizetype line) const { return FRowStart[size_t(line)]; }
-    qint64 RowsOf(qsizetype line) const { return FRowStart[size_t(line) + 1] - FRowStart[size_t(line)]; }
-    // The line that holds `row`.
+    // Counted rows: exact for the parts laid out, estimated for the rest.
+    qint64 RowCount() const { return FRows.Total(); }
+    qint64 FirstRowOf(qsizetype line) const { return FRows.Before(line); }
+    // The line that holds counted row `row`.
     qsizetype LineOfRow(qint64 row) const;
-    // Where row `k` of a line starts, and where the row starting at `start` ends.
-    qsizetype RowStart(qsizetype line, qint64 k) const;
-    qsizetype RowEnd(qsizetype line, qsizetype start) const;
+    bool IsLaidOut(qsizetype line) const { return FLaidOut[size_t(line)]; }
+
+    // The rows of a line, laid out whole if it was not (as for the next two).
+    qint64 RowsOf(qsizetype line);
+    // Where row `k` of a line starts.
+    qsizetype RowStart(qsizetype line, qint64 k);
     // The row of a line that holds `offset` (the last row for its end).
-    qint64 RowOf(qsizetype line, qsizetype offset) const;
+    qint64 RowOf(qsizetype line, qsizetype offset);
+    // Where the row starting at `start` ends.
+    qsizetype RowEnd(qsizetype line, qsizetype start) const;
     // The measured width (1/64 px) from the row's start to `offset` in it;
     // a row is never wider than the layout's width unless it holds one cluster.
     int XOf(qsizetype line, qsizetype rowStart, qsizetype offset) const;
+
+    // Rows found exactly, whatever is still estimated elsewhere; each lays
+    // out only the parts of lines it reaches.
+    // The row that holds `offset` of `line`.
+    TRow RowAt(qsizetype line, qsizetype offset);
+    // The counted row of `row`: exact within the part of the line that holds
+    // it, estimated for what comes before.
+    qint64 IndexOf(TRow row);
+    // The row of counted row `index`: through the estimates to a part of a
+    // line, which is laid out, and exact within it.
+    TRow RowOfIndex(qint64 index);
+    // Moves `row` by `count` rows (back when negative), exactly, as far as the
+    // text goes; returns how many rows it moved.
+    qint64 Move(TRow &row, qint64 count);
+    // The last row of the text.
+    TRow LastRow();
+    // Lays out the parts of lines that hold `row` and the `count` rows after
+    // it; returns how many rows there are from `row` on, up to `count`.
+    qint64 LayOutFrom(TRow row, qint64 count);
 
     const TTextWidths &Widths() const { return FWidths; }
     int Width() const { return FWidth; }
 
 private:
-    static constexpr qint64 CheckpointEvery = 64;
-    static constexpr qint64 Unmeasured = -1;
+    // Prefix sums of row counts that change one at a time (a Fenwick tree).
+    class TRowSums
+    {
+    public:
+        // Takes the counts; built in pieces at once where there are many.
+        void Assign(std::vector<qint64> counts);
+        qsizetype Size() const { return qsizetype(FTree.size()); }
+        qint64 Total() const { return FTotal; }
+        // The sum of the counts before `i`.
+        qint64 Before(qsizetype i) const;
+        qint64 At(qsizetype i) const;
+        void Add(qsizetype i, qint64 delta);
+        // The item whose counts hold `row`; the last one for rows beyond.
+        qsizetype Find(qint64 row) const;
+
+    private:
+        std::vector<qint64> FTree; // item i sums the counts of the items (i & (i + 1)) to i
+        qint64 FTotal = 0;
+    };
+
+    // A part of a line laid out on its own: the whole line, or a stretch.
+    struct TPart {
+        qsizetype From = 0;
+        qsizetype To = 0;
+        qsizetype Index = 0; // of the stretch; 0 for a whole line
+    };
+    // A line laid out in stretches.
+    struct TStretches {
+        std::vector<qsizetype> Ends; // of each stretch, the last at the line's end
+        TRowSums Rows;
+        std::vector<bool> LaidOut;
+        qsizetype Left = 0; // stretches not laid out
+    };
+    // The row starts of a part laid out, kept for the parts last used.
+    struct TPartRows {
+        qsizetype Line = -1;
+        qsizetype Index = 0;
+        std::vector<qsizetype> Starts;
+        quint64 Used = 0;
+    };
 
     QStringView Line(qsizetype line) const { return (*FLines)[line]; }
+    // Counts, estimates and stretches anew for FWidth.
+    void Count();
+    // Counts the lines of ASCII of one width; returns the others, by piece of work.
+    std::vector<std::vector<qsizetype>> CountUniformLines(std::vector<qint64> &rows);
+    void EstimateOtherLines(std::vector<qint64> &rows, const std::vector<std::vector<qsizetype>> &others);
     // ASCII characters of one width that fit a row; 0 when they differ.
     qsizetype UniformColumns() const;
     // The most UTF-16 units a row holds.
@@ -170,13 +254,36 @@ private:
     qsizetype ShapedRowEnd(QStringView text, qsizetype start, qsizetype end) const;
     // The rows of a line of ASCII of one width; Unmeasured for any other.
     qint64 UniformRows(QStringView text, bool ascii) const;
-    // The rows of a line measured cluster by cluster.
-    qint64 CountRows(qsizetype line);
+    // Rows estimated for `units` of text of which `other` are not ASCII.
+    qint64 EstimatedRows(qsizetype units, qsizetype other) const;
+    // Measures a sample of the lines that are not ASCII of one width.
+    void MeasureSample(const std::vector<std::vector<qsizetype>> &others);
+    // Cuts a long line into stretches and estimates their rows.
+    TStretches CutInStretches(QStringView text) const;
+
+    // A line of ASCII of one width, longer than a part: its rows follow from its length.
+    bool IsUniformLong(qsizetype line) const;
+    TPart PartAt(qsizetype line, qsizetype offset) const;
+    TPart PartOf(qsizetype line, qsizetype index) const;
+    qsizetype PartCount(qsizetype line) const;
+    // The row starts of a part, laid out (and its count corrected) if it was not.
+    const std::vector<qsizetype> &RowStarts(qsizetype line, qsizetype index);
+    // The counted rows of the line before a part.
+    qint64 RowsBefore(qsizetype line, qsizetype index) const;
+    void LayOut(qsizetype line, qsizetype index, qint64 rows);
+
+    static constexpr qint64 Unmeasured = -1;
 
     const QStringList *FLines = nullptr;
     TTextWidths FWidths;
     int FWidth = 0;
-    std::vector<qint64> FRowStart; // first row of each line, plus the total at the end
-    // Of the long lines measured cluster by cluster: the start of rows 64, 128, ...
-    std::unordered_map<qsizetype, std::vector<qsizetype>> FCheckpoints;
+    TRowSums FRows; // by line
+    std::vector<bool> FLaidOut; // by line: its count is exact
+    std::unordered_map<qsizetype, TStretches> FStretched;
+    std::array<TPartRows, 4> FPartRows;
+    quint64 FUses = 0;
+    // Widths per unit of the sample, for the estimates (1/64 px).
+    double FAsciiUnitWidth = 0;
+    double FOtherUnitWidth = 0;
+    double FClusterWidth = 0;
 };

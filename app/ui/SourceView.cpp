@@ -205,10 +205,8 @@ TSourceView::TSourceView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A scroll moves the place kept at the top; the layout's own moves do not.
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int row) {
-        if (!FSettingRows && !FRestoreTop)
-            FTopRow = row;
-    });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &TSourceView::ScrollByAction);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &TSourceView::ScrollToValue);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -231,9 +229,13 @@ void TSourceView::SetLines(const QStringList &lines)
     FLaidOut = false;
     FAnchor = FCursor = TPosition();
     FSelecting = false;
-    verticalScrollBar()->setValue(0);
-    FTopRow = -1;
+    FTop = TSourceLayout::TRow();
     FTopPlace = TPosition();
+    {
+        const QScopedValueRollback<bool> settingRows(FSettingRows, true);
+        verticalScrollBar()->setValue(0);
+        FShownValue = 0;
+    }
     UpdateRows();
     viewport()->update();
 }
@@ -269,21 +271,16 @@ void TSourceView::EnsureLayout()
     const int width = RowWidth();
     if (FLaidOut && width == FLaidOutWidth)
         return;
-    NoteTopPlace();
-    FLayout.Reset(&FLines, TTextWidths::OfFont(font()), width);
+    if (FLaidOut) {
+        FLayout.SetWidth(width);
+    } else {
+        // The widths measured so far hold for other lines in the same font.
+        FLayout.Reset(&FLines, FFontChanged ? TTextWidths::OfFont(font()) : FLayout.Widths(), width);
+        FFontChanged = false;
+    }
     FLaidOut = true;
     FLaidOutWidth = width;
-    FRestoreTop = true;
-}
-
-void TSourceView::NoteTopPlace()
-{
-    if (FTopRow < 0 || FLayout.RowCount() == 0)
-        return;
-    const qint64 row = std::min(FTopRow, FLayout.RowCount() - 1);
-    const qsizetype line = FLayout.LineOfRow(row);
-    FTopPlace = {line, FLayout.RowStart(line, row - FLayout.FirstRowOf(line))};
-    FTopRow = -1;
+    FTop = FLayout.RowAt(FTopPlace.Line, FTopPlace.Offset);
 }
 
 void TSourceView::UpdateRows()
@@ -291,19 +288,89 @@ void TSourceView::UpdateRows()
     if (!isVisible())
         return;
     EnsureLayout();
+    ShowTop();
+}
+
+void TSourceView::ShowTop()
+{
+    const int visible = VisibleRows();
+    if (!FLines.isEmpty() && FLayout.LayOutFrom(FTop, 2 * qint64(visible)) < visible)
+        FTop = LastTop();
     const QScopedValueRollback<bool> settingRows(FSettingRows, true);
     QScrollBar *bar = verticalScrollBar();
-    const qint64 total = FLayout.RowCount();
-    const int visible = VisibleRows();
+    const qint64 top = FLines.isEmpty() ? 0 : FLayout.IndexOf(FTop);
     bar->setPageStep(visible);
     bar->setSingleStep(1);
-    bar->setRange(0, int(std::min<qint64>(std::max<qint64>(0, total - visible), INT_MAX)));
-    if (FRestoreTop && FTopPlace.Line < FLines.size()) {
-        // The row of the place comes to the top, as far as the range allows.
-        const qint64 row = FLayout.FirstRowOf(FTopPlace.Line) + FLayout.RowOf(FTopPlace.Line, FTopPlace.Offset);
-        bar->setValue(int(std::min<qint64>(row, INT_MAX)));
+    bar->setRange(0, int(std::min<qint64>(std::max(top, FLayout.RowCount() - visible), INT_MAX)));
+    bar->setValue(int(std::min<qint64>(top, INT_MAX)));
+    FShownValue = bar->value();
+}
+
+TSourceLayout::TRow TSourceView::LastTop()
+{
+    TSourceLayout::TRow top = FLayout.LastRow();
+    FLayout.Move(top, 1 - VisibleRows());
+    return top;
+}
+
+void TSourceView::ScrollTo(TSourceLayout::TRow top)
+{
+    FTop = top;
+    FTopPlace = {top.Line, top.Start};
+    ShowTop();
+    viewport()->update();
+}
+
+void TSourceView::ScrollByAction(int action)
+{
+    if (FSettingRows || !FLaidOut || FLines.isEmpty())
+        return;
+    const QScrollBar *bar = verticalScrollBar();
+    qint64 rows = 0;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        rows = bar->singleStep();
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        rows = -bar->singleStep();
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        rows = bar->pageStep();
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        rows = -bar->pageStep();
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        ScrollTo(TSourceLayout::TRow());
+        return;
+    case QAbstractSlider::SliderToMaximum:
+        ScrollTo(LastTop());
+        return;
+    case QAbstractSlider::SliderMove:
+        // The wheel moves by rows; a dragged slider, or one that jumped to a
+        // click, goes where its value counts.
+        rows = bar->sliderPosition() - bar->value();
+        if (bar->isSliderDown() || std::abs(rows) > bar->pageStep())
+            return;
+        break;
+    default:
+        return;
     }
-    FRestoreTop = false;
+    TSourceLayout::TRow top = FTop;
+    FLayout.Move(top, rows);
+    ScrollTo(top);
+}
+
+void TSourceView::ScrollToValue(int value)
+{
+    if (FSettingRows || !FLaidOut || FLines.isEmpty() || value == FShownValue)
+        return;
+    if (value <= 0)
+        ScrollTo(TSourceLayout::TRow());
+    else if (value >= verticalScrollBar()->maximum())
+        ScrollTo(LastTop());
+    else
+        ScrollTo(FLayout.RowOfIndex(value));
 }
 
 void TSourceView::resizeEvent(QResizeEvent *event)
@@ -327,6 +394,7 @@ void TSourceView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         FLaidOut = false;
+        FFontChanged = true;
         UpdateRows();
     }
 }
@@ -336,19 +404,18 @@ QStringList TSourceView::RowTexts(qsizetype line)
     EnsureLayout();
     QStringList rows;
     const QStringView text = FLines.at(line);
-    for (qint64 k = 0; k < FLayout.RowsOf(line); ++k) {
-        const qsizetype start = FLayout.RowStart(line, k);
-        rows << text.sliced(start, FLayout.RowEnd(line, start) - start).toString();
-    }
+    qsizetype start = 0;
+    do {
+        const qsizetype end = FLayout.RowEnd(line, start);
+        rows << text.sliced(start, end - start).toString();
+        start = end;
+    } while (start < text.size());
     return rows;
 }
 
 void TSourceView::paintEvent(QPaintEvent *event)
 {
     if (!FLaidOut || FLines.isEmpty())
-        return;
-    qint64 row = verticalScrollBar()->value();
-    if (row >= FLayout.RowCount())
         return;
     QPainter painter(viewport());
     const QRect area = TextArea();
@@ -360,8 +427,8 @@ void TSourceView::paintEvent(QPaintEvent *event)
     selectedFormat.setForeground(palette().brush(QPalette::HighlightedText));
     painter.setPen(palette().color(QPalette::Text));
 
-    qsizetype line = FLayout.LineOfRow(row);
-    qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
+    qsizetype line = FTop.Line;
+    qsizetype start = FTop.Start;
     for (int top = 0; top < viewport()->height() && line < FLines.size(); top += lineHeight) {
         const QStringView whole = FLines.at(line);
         const qsizetype end = FLayout.RowEnd(line, start);
@@ -418,13 +485,11 @@ TSourceView::TPosition TSourceView::PositionAt(const QPoint &point)
     if (!FLaidOut || FLines.isEmpty())
         return TPosition();
     const qint64 offsetRows = point.y() >= 0 ? point.y() / LineHeight() : -1 - (-1 - point.y()) / LineHeight();
-    const qint64 row = verticalScrollBar()->value() + offsetRows;
-    if (row < 0)
-        return TPosition();
-    if (row >= FLayout.RowCount())
-        return EndOfText();
-    const qsizetype line = FLayout.LineOfRow(row);
-    const qsizetype start = FLayout.RowStart(line, row - FLayout.FirstRowOf(line));
+    TSourceLayout::TRow row = FTop;
+    if (FLayout.Move(row, offsetRows) < std::abs(offsetRows))
+        return offsetRows < 0 ? TPosition() : EndOfText();
+    const qsizetype line = row.Line;
+    const qsizetype start = row.Start;
     const qsizetype end = FLayout.RowEnd(line, start);
     const QStringView whole = FLines.at(line);
     const std::unique_ptr<QTextLayout> text = RowLayout(whole.sliced(start, end - start));

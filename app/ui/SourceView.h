@@ -84,15 +84,23 @@ private:
     int VisibleRows() const;
     // The width the rows are laid out for (1/64 px).
     int RowWidth() const;
-    // Lays the lines out again when they or the width changed.
+    // Lays the lines out again when they, the font or the width changed; the
+    // row that holds the place kept at the top comes to the top.
     void EnsureLayout();
     // Lays out and sets the scroll bar, only while shown, so loading files
-    // behind another tab costs nothing; after a new layout the place at the
-    // top comes back.
+    // behind another tab costs nothing.
     void UpdateRows();
-    // Turns the row last scrolled to into the place in the text it shows,
-    // while the layout it was scrolled in is still there.
-    void NoteTopPlace();
+    // Lays out the rows on screen and a screen beyond, keeps the view full
+    // where the text ends sooner, and sets the scroll bar from the top row.
+    void ShowTop();
+    // The top row of the view that shows the last row at its bottom.
+    TSourceLayout::TRow LastTop();
+    // A scroll: the row shown at the top becomes the place kept there.
+    void ScrollTo(TSourceLayout::TRow top);
+    // Steps, pages and the wheel move the top row exactly; the ends go to the ends.
+    void ScrollByAction(int action);
+    // The scroll bar moved elsewhere (dragged, or set): to the row it counts.
+    void ScrollToValue(int value);
     void SelectionChanged();
     // One row laid out as it is drawn.
     std::unique_ptr<QTextLayout> RowLayout(QStringView row) const;
@@ -101,16 +109,17 @@ private:
     QStringList FLines;
     TSourceLayout FLayout;
     bool FLaidOut = false;
+    bool FFontChanged = true; // the widths of the characters are to be measured anew
     int FLaidOutWidth = -1;
     TPosition FAnchor;
     TPosition FCursor;
     bool FSelecting = false;
-    // The place at the top, kept through new layouts: the row last scrolled
-    // to (-1 once noted as a place) and the place it shows.
-    qint64 FTopRow = -1;
+    // The row at the top, and the place last scrolled to, which stays at the
+    // top through new layouts (as far as the text's end allows).
+    TSourceLayout::TRow FTop;
     TPosition FTopPlace;
-    bool FRestoreTop = false; // a new layout waits for the scroll bar
     bool FSettingRows = false; // the scroll bar moves by the layout, not by a scroll
+    int FShownValue = 0; // the scroll bar's value for the top row
 
     // Keys, clicks, dragging and the selection offered to other programs.
     bool ScrollByKey(const QKeyEvent *event);

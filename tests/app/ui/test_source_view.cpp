@@ -351,6 +351,131 @@ TEST(SourceLayout, ManyLinesCountedInPiecesGiveTheRowsOfWalkingEachLine)
 
 namespace {
 
+// Thai words of a statement, and a line of them that wraps into `words` and more units.
+const QString ThaiShop = QString::fromUtf16(u"\u0E23\u0E49\u0E32\u0E19\u0E01\u0E32\u0E41\u0E1F");
+const QString ThaiMarket = QString::fromUtf16(u"\u0E15\u0E25\u0E32\u0E14\u0E2A\u0E14");
+
+bool IsThai(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Thai; });
+}
+
+// Test widths whose rows of Thai are shaped, each shaping counted.
+TTextWidths CountedShapingWidths(int &shaped)
+{
+    return TestWidths(10, IsThai, [&shaped](QStringView row) {
+        ++shaped;
+        return TestShapedWidth(row);
+    });
+}
+
+// Every row of the layout, in order, by walking each line from its start.
+std::vector<TSourceLayout::TRow> WalkedRows(TSourceLayout &layout, const QStringList &lines)
+{
+    std::vector<TSourceLayout::TRow> rows;
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        qsizetype start = 0;
+        do {
+            rows.push_back({line, start});
+            start = layout.RowEnd(line, start);
+        } while (start < lines[line].size());
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(SourceLayout, OnlyTheLinesAskedForAreLaidOutAndTheRestAreEstimated)
+{
+    // Lines that are not ASCII, each of its own (so no shaped row is reused).
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << ThaiShop + u' ' + QString::number(i) + (u' ' + ThaiMarket).repeated(1 + i % 5);
+    int shaped = 0;
+    TSourceLayout layout;
+    layout.Reset(&lines, CountedShapingWidths(shaped), 100 * Px);
+    EXPECT_EQ(shaped, 0);
+    EXPECT_GE(layout.RowCount(), lines.size());
+
+    // A screen in the middle: the line it starts in and those below it, no more.
+    const TSourceLayout::TRow top = layout.RowOfIndex(layout.RowCount() / 2);
+    EXPECT_EQ(layout.LayOutFrom(top, 60), 60);
+    EXPECT_GT(shaped, 0);
+    EXPECT_LT(shaped, 200);
+    EXPECT_TRUE(layout.IsLaidOut(top.Line));
+    EXPECT_FALSE(layout.IsLaidOut(0));
+    EXPECT_FALSE(layout.IsLaidOut(lines.size() - 1));
+    EXPECT_FALSE(layout.IsLaidOut(top.Line + 100));
+
+    // A row far into one long line is found from the stretch that holds it.
+    const QString words = (ThaiShop + u' ' + ThaiMarket + QStringLiteral(" 1234 ")).repeated(12000);
+    ASSERT_GT(words.size(), 10 * TSourceLayout::Stretch);
+    const QStringList longLine{words};
+    shaped = 0;
+    layout.Reset(&longLine, CountedShapingWidths(shaped), 400 * Px);
+    const qsizetype far = words.size() - 5000;
+    const TSourceLayout::TRow found = layout.RowAt(0, far);
+    EXPECT_LT(shaped, 2 * TSourceLayout::Stretch / 30);
+    qsizetype start = 0;
+    for (qsizetype next; (next = layout.RowEnd(0, start)) <= far;)
+        start = next;
+    EXPECT_EQ(found.Start, start);
+}
+
+TEST(SourceLayout, RowsAreMovedCountedAndFoundAsByWalkingThemOneByOne)
+{
+    // Short lines, an empty one, a long line of other text in stretches
+    // (Arabic, digits with accents, pictographs, flags, Hebrew, jamo), a long
+    // line of ASCII of one width, and lines that wrap.
+    const QString mixed = (QString::fromUtf16(u"\u0645\u0642\u0647\u0649 1\u0301 \U0001F44D\U0001F3FD \u05e9\u05dc\u05d5\u05dd "
+                                              u"\U0001F1EB\U0001F1F7 e\u0301\u0302 \u1100\u1161\u11A8 ") +
+                           Family + u' ')
+                              .repeated(1400);
+    ASSERT_GT(mixed.size(), 3 * TSourceLayout::Stretch);
+    const QStringList lines{QStringLiteral("<OFX>"), ThaiShop.repeated(9), QString(), mixed, QString(20000, u'x'),
+                            QString::fromUtf16(u"\u05e9\u05dc\u05d5\u05dd 12 ").repeated(40), QStringLiteral("</OFX>")};
+    int shaped = 0;
+    TSourceLayout layout;
+    layout.Reset(&lines, CountedShapingWidths(shaped), 90 * Px);
+    const std::vector<TSourceLayout::TRow> rows = WalkedRows(layout, lines);
+    const qint64 count = qint64(rows.size());
+
+    // No row starts inside a cluster, wherever a stretch ends.
+    std::vector<qsizetype> clusterStarts;
+    for (qsizetype at = 0; at < mixed.size(); at = ClusterEnd(mixed, at))
+        clusterStarts.push_back(at);
+    for (const TSourceLayout::TRow &row : rows) {
+        if (row.Line == 3) {
+            ASSERT_TRUE(std::binary_search(clusterStarts.begin(), clusterStarts.end(), row.Start)) << row.Start;
+        }
+    }
+
+    const qint64 froms[] = {0, 1, 3, 4, 40, count / 2, count - 200, count - 2, count - 1};
+    const qint64 steps[] = {1, -1, 7, -7, 45, -45, 400, -400, count, -count};
+    for (const qint64 from : froms) {
+        for (const qint64 step : steps) {
+            SCOPED_TRACE(testing::Message() << from << " by " << step);
+            TSourceLayout::TRow row = rows[size_t(from)];
+            const qint64 to = std::clamp<qint64>(from + step, 0, count - 1);
+            EXPECT_EQ(layout.Move(row, step), std::abs(to - from));
+            EXPECT_EQ(row, rows[size_t(to)]);
+        }
+    }
+    // Once every line is laid out, the counted rows are the walked ones.
+    for (qsizetype line = 0; line < lines.size(); ++line)
+        layout.RowsOf(line);
+    ASSERT_EQ(layout.RowCount(), count);
+    for (qint64 index = 0; index < count; index += 7) {
+        EXPECT_EQ(layout.IndexOf(rows[size_t(index)]), index);
+        EXPECT_EQ(layout.RowOfIndex(index), rows[size_t(index)]);
+        const TSourceLayout::TRow row = rows[size_t(index)];
+        EXPECT_EQ(layout.RowAt(row.Line, row.Start + (index % 3)).Line, row.Line);
+    }
+    EXPECT_EQ(layout.LastRow(), rows.back());
+}
+
+namespace {
+
 // Whether two screenshots show the same: each pixel of one is found in the
 // other at most one pixel to the side and a little lighter or darker, as
 // where a glyph lands on another fraction of a pixel. A glyph more or less,
@@ -616,4 +741,170 @@ TEST_F(SourceViewTest, TheLineAtTheTopStaysThereWhenTheRowsChange)
         QCoreApplication::processEvents();
         EXPECT_EQ(FView->PositionAt(QPoint(FView->TextArea().left(), 1)).Line, top) << width;
     }
+}
+
+void PrintTo(const TSourceView::TPosition &position, std::ostream *out)
+{
+    *out << "line " << position.Line << " offset " << position.Offset;
+}
+
+namespace {
+
+// Many lines of a statement with payees and memos in Thai or Japanese, some
+// wrapping: letters of different widths, which rows are estimated from.
+QStringList OtherScriptsStatement(int count)
+{
+    const QString tokyo = QString::fromUtf16(u"\u6771\u4EAC\u90FD\u6E0B\u8C37\u533A ");
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        if (i % 4 == 0)
+            lines << QStringLiteral("<NAME>") + ThaiShop + u' ' + QString::number(i);
+        else if (i % 8 == 1)
+            lines << QStringLiteral("<MEMO>") + (ThaiMarket + u' ').repeated(1 + i % 9) + QString::number(i);
+        else if (i % 8 == 5)
+            lines << QStringLiteral("<MEMO>") + tokyo.repeated(1 + i % 7) + QString::number(i);
+        else
+            lines << QStringLiteral("<TRNAMT>-%1.00").arg(i);
+    }
+    return lines;
+}
+
+// Where each row of a line starts, as the view draws them.
+std::vector<qsizetype> RowStartsOf(TSourceView &view, qsizetype line)
+{
+    std::vector<qsizetype> starts;
+    qsizetype start = 0;
+    for (const QString &row : view.RowTexts(line)) {
+        starts.push_back(start);
+        start += row.size();
+    }
+    return starts;
+}
+
+// The place of the row `count` rows above the row at `place`, found by the rows of each line.
+TSourceView::TPosition RowAbove(TSourceView &view, TSourceView::TPosition place, int count)
+{
+    std::vector<qsizetype> starts = RowStartsOf(view, place.Line);
+    qint64 row = std::find(starts.begin(), starts.end(), place.Offset) - starts.begin();
+    while (row < count && place.Line > 0) {
+        count -= int(row) + 1;
+        starts = RowStartsOf(view, --place.Line);
+        row = qint64(starts.size()) - 1;
+    }
+    return {place.Line, starts[size_t(std::max<qint64>(0, row - count))]};
+}
+
+} // namespace
+
+TEST_F(SourceViewTest, ATextOfOtherScriptsKeepsTheRowAtTheTopExactWhereverItIsScrolled)
+{
+    const QStringList lines = OtherScriptsStatement(40000);
+    FView->SetLines(lines);
+    QScrollBar *bar = FView->verticalScrollBar();
+    const int lineHeight = FView->fontMetrics().lineSpacing();
+    const auto at = [this, lineHeight](int row) { return FView->PositionAt(QPoint(FView->TextArea().left(), row * lineHeight + 1)); };
+    const auto topIsARowStart = [&] {
+        const TSourceView::TPosition top = at(0);
+        const std::vector<qsizetype> starts = RowStartsOf(*FView, top.Line);
+        return std::find(starts.begin(), starts.end(), top.Offset) != starts.end();
+    };
+
+    bar->setValue(bar->maximum() / 2);
+    const TSourceView::TPosition middle = at(0);
+    ASSERT_GT(middle.Line, 1000);
+    EXPECT_TRUE(topIsARowStart());
+    // Upwards, where nothing was laid out yet, by rows as they are.
+    QTest::keyClick(FView.get(), Qt::Key_PageUp);
+    EXPECT_EQ(at(0), RowAbove(*FView, middle, bar->pageStep()));
+    QTest::keyClick(FView.get(), Qt::Key_PageDown);
+    EXPECT_EQ(at(0), middle);
+    // Rows on and below the screen are laid out by now: steps come back exactly.
+    const std::pair<Qt::Key, Qt::Key> ways[] = {{Qt::Key_PageDown, Qt::Key_PageUp}, {Qt::Key_Down, Qt::Key_Up},
+                                                {Qt::Key_PageUp, Qt::Key_PageDown}};
+    for (const auto &[there, back] : ways) {
+        QTest::keyClick(FView.get(), there);
+        EXPECT_TRUE(topIsARowStart());
+        EXPECT_NE(at(0), middle);
+        QTest::keyClick(FView.get(), back);
+        EXPECT_EQ(at(0), middle);
+    }
+    // The wheel moves by the rows it is worth, from the top row on.
+    const TSourceView::TPosition third = at(QApplication::wheelScrollLines());
+    QWheelEvent wheel(QPointF(20, 20), FView->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(FView->viewport(), &wheel);
+    EXPECT_EQ(at(0), third);
+
+    // A change of width brings the row that holds the place to the top.
+    bar->setValue(bar->maximum() / 3);
+    const TSourceView::TPosition place = at(0);
+    for (const int width : {300, 560, 250, 400}) {
+        SCOPED_TRACE(width);
+        FView->resize(width, 300);
+        QCoreApplication::processEvents();
+        const TSourceView::TPosition top = at(0);
+        EXPECT_TRUE(topIsARowStart());
+        EXPECT_EQ(top.Line, place.Line);
+        EXPECT_LE(top.Offset, place.Offset);
+        EXPECT_GT(at(1), place);
+    }
+
+    // Ctrl+End shows the last row at the bottom, and nothing beyond it; Ctrl+Home the first at the top.
+    QTest::keyClick(FView.get(), Qt::Key_End, Qt::ControlModifier);
+    const int rows = FView->viewport()->height() / lineHeight;
+    const TSourceView::TPosition bottom = at(rows - 1);
+    EXPECT_EQ(bottom.Line, lines.size() - 1);
+    EXPECT_EQ(bottom.Offset, RowStartsOf(*FView, bottom.Line).back());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(FView.get(), Qt::Key_Up);
+    EXPECT_EQ(at(rows), bottom);
+    // Wider rows at the end: the view stays full down to the last row.
+    QTest::keyClick(FView.get(), Qt::Key_End, Qt::ControlModifier);
+    FView->resize(700, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at(rows - 1).Line, lines.size() - 1);
+    EXPECT_EQ(at(rows - 1).Offset, RowStartsOf(*FView, lines.size() - 1).back());
+    QTest::keyClick(FView.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(at(0), TSourceView::TPosition());
+}
+
+TEST_F(SourceViewTest, DraggingTheScrollBarGoesToTheRowItCounts)
+{
+    QScrollBar *bar = FView->verticalScrollBar();
+    const int lineHeight = FView->fontMetrics().lineSpacing();
+    const auto top = [this, lineHeight] { return FView->PositionAt(QPoint(FView->TextArea().left(), 1)); };
+    const auto drag = [bar](int value) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(value);
+        bar->setSliderDown(false);
+    };
+
+    // Lines of one row each: the slider's value is the line at the top.
+    QStringList single;
+    for (int i = 0; i < 5000; ++i)
+        single << ThaiShop + u' ' + QString::number(i);
+    FView->SetLines(single);
+    for (const int value : {1234, 4100, 17}) {
+        drag(value);
+        EXPECT_EQ(top(), (TSourceView::TPosition{value, 0}));
+        EXPECT_EQ(bar->value(), value);
+    }
+
+    // Lines of several rows: further down the slider, further down the text,
+    // the row counted where the slider was let go.
+    FView->SetLines(OtherScriptsStatement(30000));
+    TSourceView::TPosition before;
+    for (int step = 1; step < 10; ++step) {
+        const int value = bar->maximum() / 10 * step;
+        drag(value);
+        EXPECT_GT(top(), before) << step;
+        EXPECT_NEAR(bar->value(), value, 10) << step;
+        before = top();
+    }
+    drag(bar->maximum());
+    const int rows = FView->viewport()->height() / lineHeight;
+    EXPECT_EQ(FView->PositionAt(QPoint(FView->TextArea().right(), (rows - 1) * lineHeight + 1)).Line,
+              FView->Lines().size() - 1);
+    drag(0);
+    EXPECT_EQ(top(), TSourceView::TPosition());
 }
