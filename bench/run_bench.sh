@@ -37,6 +37,21 @@ ext_of() {
     esac
 }
 
+# drive ARGS...: runs the driver with ARGS into $tmp/run.txt; stops the script
+# with the driver's errors when it fails.
+drive() {
+    if ! "$drv" "$@" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
+        echo "tarnwick-bench $* failed:" >&2
+        cat "$tmp/err.txt" >&2
+        exit 1
+    fi
+}
+
+# faster RECORD BEST: true when RECORD's total (its first field) is below BEST's, or there is no BEST.
+faster() {
+    [[ -z "$2" ]] || awk -v a="${1%% *}" -v b="${2%% *}" 'BEGIN { exit !(a < b) }'
+}
+
 # statement FORM N [SCRIPT]: writes a statement once per run; its path in $stmt.
 declare -A written
 statement() {
@@ -68,14 +83,10 @@ scripts_table() {
                 file=$stmt
                 best=""
                 for ((r = 0; r < runs; r++)); do
-                    if ! "$drv" --window --interact "$file" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
-                        echo "tarnwick-bench --window --interact failed on $file:" >&2
-                        cat "$tmp/err.txt" >&2
-                        exit 1
-                    fi
+                    drive --window --interact "$file"
                     record=$(awk '$1 == "phase" && $2 ~ /^source_/ { items = items " " $2 "=" $3; total += $3 }
                                   END { printf "%.6f%s\n", total, items }' "$tmp/run.txt")
-                    if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+                    if faster "$record" "$best"; then
                         best=$record
                     fi
                 done
@@ -146,18 +157,14 @@ measure() {
             for ((r = 0; r < runs; r++)); do
                 # No write-back of earlier files may compete with the write phase.
                 sync
-                if ! "$drv" "$@" --out "$out" "$file" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
-                    echo "tarnwick-bench $* failed on $file:" >&2
-                    cat "$tmp/err.txt" >&2
-                    exit 1
-                fi
+                drive "$@" --out "$out" "$file"
                 rm -f "$out"
                 record=$(awk -v form="$form" -v n="$n" -v bytes="$bytes" '
                     $1 == "phase" { items = items " " $2 "=" $3; total += $3 }
                     $1 == "transactions" { items = items " @transactions=" $2 }
                     $1 == "peak_rss_kb" { items = items " @peak=" $2 }
                     END { printf "%.6f %s %s %s%s\n", total, form, n, bytes, items }' "$tmp/run.txt")
-                if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+                if faster "$record" "$best"; then
                     best=$record
                 fi
             done
@@ -288,15 +295,11 @@ hostile="$data/statement-hostile.qif"
 "$gen" --form hostile --count 1000000 --out "$hostile"
 best=""
 for ((r = 0; r < runs; r++)); do
-    if ! "$drv" --window --interact --out "$tmp/out-hostile.qif" "$hostile" >"$tmp/run.txt" 2>"$tmp/err.txt"; then
-        echo "tarnwick-bench --window --interact failed on $hostile:" >&2
-        cat "$tmp/err.txt" >&2
-        exit 1
-    fi
+    drive --window --interact --out "$tmp/out-hostile.qif" "$hostile"
     record=$(awk '$1 == "phase" { items = items " " $2 "=" $3; total += $3 }
                   $1 == "peak_rss_kb" { items = items " @peak=" $2 }
                   END { printf "%.6f%s\n", total, items }' "$tmp/run.txt")
-    if [[ -z "$best" ]] || awk -v a="${record%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+    if faster "$record" "$best"; then
         best=$record
     fi
 done

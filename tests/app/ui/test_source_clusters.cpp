@@ -1,4 +1,5 @@
 #include "app/ui/SourceLayout.h"
+#include "tests/support/SourceClusters.h"
 
 #include <QStringList>
 
@@ -22,17 +23,6 @@ constexpr int Px = 64; // layout widths are in 1/64 px
 QString Text(const char16_t *units)
 {
     return QString::fromUtf16(units);
-}
-
-QStringList Clusters(const QString &text)
-{
-    QStringList clusters;
-    for (qsizetype at = 0; at < text.size();) {
-        const qsizetype end = ClusterEnd(text, at);
-        clusters << text.mid(at, end - at);
-        at = end;
-    }
-    return clusters;
 }
 
 std::vector<qsizetype> ClusterStarts(const QString &text)
@@ -161,7 +151,7 @@ TEST(SourceClusters, SharedCharactersStayWholeBesideLettersJudgedBySyllables)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Clusters(c.text), c.clusters);
+        EXPECT_EQ(TestSupport::Clusters(c.text), c.clusters);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/ui/SourceLayout.h"
 #include "app/ui/SourceView.h"
 #include "tests/support/ShownSourceView.h"
+#include "tests/support/SourceClusters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,17 +79,6 @@ QStringList Rows(TSourceLayout &layout, qsizetype line, const QString &text)
     return rows;
 }
 
-QStringList Clusters(const QString &text)
-{
-    QStringList clusters;
-    for (qsizetype at = 0; at < text.size();) {
-        const qsizetype end = ClusterEnd(text, at);
-        clusters << text.mid(at, end - at);
-        at = end;
-    }
-    return clusters;
-}
-
 // `text` cut into pieces of `size` units, the last one shorter.
 QStringList Chunks(const QString &text, qsizetype size)
 {
@@ -132,7 +122,7 @@ TEST(SourceLayout, ClustersFollowTheGraphemeRulesAndAreCutAfterALimit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Clusters(c.text), c.clusters);
+        EXPECT_EQ(TestSupport::Clusters(c.text), c.clusters);
     }
 }
 
