@@ -791,8 +791,10 @@ TEST_F(SourceViewTest, ATextOfOtherScriptsKeepsTheRowAtTheTopExactWhereverItIsSc
     const QStringList lines = OtherScriptsStatement(40000);
     FView->SetLines(lines);
     QScrollBar *bar = FView->verticalScrollBar();
-    const int lineHeight = FView->fontMetrics().lineSpacing();
-    const auto at = [this, lineHeight](int row) { return FView->PositionAt(QPoint(FView->TextArea().left(), row * lineHeight + 1)); };
+    const int lineHeight = FView->LineHeight();
+    const auto at = [this, lineHeight](int row) {
+        return FView->PositionAt(QPoint(FView->TextArea().left(), row * lineHeight + 1));
+    };
     const auto topIsARowStart = [&] {
         const TSourceView::TPosition top = at(0);
         const std::vector<qsizetype> starts = RowStartsOf(*FView, top.Line);
@@ -861,8 +863,8 @@ TEST_F(SourceViewTest, ATextOfOtherScriptsKeepsTheRowAtTheTopExactWhereverItIsSc
 TEST_F(SourceViewTest, DraggingTheScrollBarGoesToTheRowItCounts)
 {
     QScrollBar *bar = FView->verticalScrollBar();
-    const int lineHeight = FView->fontMetrics().lineSpacing();
-    const auto top = [this, lineHeight] { return FView->PositionAt(QPoint(FView->TextArea().left(), 1)); };
+    const int lineHeight = FView->LineHeight();
+    const auto top = [this] { return FView->PositionAt(QPoint(FView->TextArea().left(), 1)); };
     const auto drag = [bar](int value) {
         bar->setSliderDown(true);
         bar->setSliderPosition(value);

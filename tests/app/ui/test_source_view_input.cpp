@@ -384,7 +384,7 @@ TEST_F(SourceViewInputTest, AClickLandsAtTheNearerEndOfTheClusterUnderIt)
         QString::fromUtf16(u"\u65E5\u20D8abc \uFE3D\u20E3abc e\u0301\u0302x ").repeated(8),
     };
     FView->SetLines(lines);
-    const int lineHeight = QFontMetrics(FView->font()).lineSpacing();
+    const int lineHeight = FView->LineHeight();
     const int left = FView->TextArea().left();
     int firstRow = 0;
     for (qsizetype line = 0; line < lines.size(); ++line) {
