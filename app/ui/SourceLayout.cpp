@@ -131,13 +131,6 @@ bool MayFollowPictograph(QStringView text, qsizetype at)
     return before.unicode() >= 0x00A9;
 }
 
-bool IsMark(char32_t c)
-{
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-           || category == QChar::Mark_Enclosing;
-}
-
 // Of the characters of the BMP, those of the scripts above and those of them
 // that are letters (not marks), looked up once.
 struct TSyllabicUnits {
@@ -152,7 +145,7 @@ const TSyllabicUnits &SyllabicUnits()
         for (char32_t c = FirstSyllabic; c < 0x10000; ++c) {
             if (!QChar::isSurrogate(c) && IsSyllabic(QChar::script(c))) {
                 found.Any.set(c);
-                found.Letters.set(c, !IsMark(c));
+                found.Letters.set(c, !QChar::isMark(c));
             }
         }
         return found;
@@ -179,7 +172,7 @@ bool StartsSyllable(QStringView text, qsizetype at)
     if (!MayBeSyllabicPair(unit))
         return false;
     const char32_t c = CodePointAt(text, at);
-    return IsSyllabic(QChar::script(c)) && !IsMark(c);
+    return IsSyllabic(QChar::script(c)) && !QChar::isMark(c);
 }
 
 // A character the plain rules treat as they treat `c`, a character of those
@@ -783,20 +776,6 @@ constexpr int SampleLines = 64;
 constexpr int SamplePlaces = 16;
 constexpr qsizetype SampleUnits = 512;
 
-bool IsLetter(char16_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // True when a cluster ends at `at` whatever comes before: after a character
 // that is extended by nothing but marks, joiners and the like, before one that
 // extends nothing, or before a letter that the grapheme rules start a cluster
@@ -811,7 +790,7 @@ bool IsSureBreak(QStringView text, qsizetype at)
         return false;
     if (IsSimpleUnit(after))
         return true;
-    if (QChar::isSurrogate(after) || !IsLetter(after))
+    if (QChar::isSurrogate(after) || !QChar::isLetter(after))
         return false;
     QTextBoundaryFinder pair(QTextBoundaryFinder::Grapheme, text.sliced(at - 1, 2));
     pair.setPosition(1);

@@ -36,6 +36,8 @@ struct SystemMonthName {
     {
         ascii = rtl::UpperCase(name);
         full = rtl::AnsiUpperCase(name);
+        if (full == ascii)
+            full.clear(); // alike either way: one comparison does
     }
     void clear()
     {
@@ -44,7 +46,7 @@ struct SystemMonthName {
     }
     bool begins(const QString &t) const
     {
-        return !ascii.isEmpty() && (t.startsWith(ascii) || t.startsWith(full));
+        return !ascii.isEmpty() && (t.startsWith(ascii) || (!full.isEmpty() && t.startsWith(full)));
     }
 };
 std::array<SystemMonthName, 12> g_systemShortMonths;
