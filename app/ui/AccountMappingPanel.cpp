@@ -38,7 +38,7 @@ void TAccountMappingPanel::CreateScrollArea()
     FScrollboxMap->setObjectName(QStringLiteral("ScrollboxMap"));
     FScrollboxMap->setWidgetResizable(true);
     FScrollboxMap->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FScrollboxMap->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FScrollboxMap->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Tab goes to the rows' boxes, and the area scrolls to the one in focus.
     FScrollboxMap->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(FScrollboxMap);
@@ -115,7 +115,8 @@ QSize TAccountMappingPanel::minimumSizeHint() const
 {
     if (!FScrollboxMap)
         return QWidget::minimumSizeHint();
-    // The rows' least width beside the vertical scroll bar, which always shows.
+    // The rows' least width beside the vertical scroll bar, kept free for it
+    // so rows that come to need it still show whole.
     int chrome = 2 * FScrollboxMap->frameWidth() + FScrollboxMap->verticalScrollBar()->sizeHint().width();
     if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, FScrollboxMap))
         chrome += style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, FScrollboxMap);

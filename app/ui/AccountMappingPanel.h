@@ -29,8 +29,8 @@ public:
     void ClearRows();
     int RowCount() const { return int(accountMappingLayouts.size()); }
     // As wide as the widest row's least width (its type list whole) and the
-    // heading's longest word, beside the scroll bar: never narrower than a
-    // row can show.
+    // heading's longest word, beside room for the scroll bar that shows when
+    // the rows do not fit: never narrower than a row can show.
     QSize minimumSizeHint() const override;
 
     // None until the first row is built.

@@ -45,6 +45,19 @@ QString ToolTipOf(const QString &text, const QScreen &screen)
 
 } // namespace
 
+void ShowWholeTextTip(const QString &text, const QPoint &globalPos, QWidget *widget, const QRect &area)
+{
+    const QScreen *at = QGuiApplication::screenAt(globalPos);
+    if (!at)
+        at = widget->screen();
+    QToolTip::showText(globalPos, ToolTipOf(text, *at), widget, area);
+}
+
+void ShowWholeTextTip(const QString &text, const QPoint &globalPos, QWidget *widget)
+{
+    ShowWholeTextTip(text, globalPos, widget, QRect());
+}
+
 TElidedLabel::TElidedLabel(const QString &text, const QString &toolTipText, QWidget *parent)
     : QLabel(parent)
     , FToolTipText(toolTipText)
@@ -60,24 +73,26 @@ QSize TElidedLabel::minimumSizeHint() const
             QLabel::minimumSizeHint().height()};
 }
 
+QString TElidedLabel::ShownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
 // The lines are broken when the tooltip shows, for the screen it shows on.
 bool TElidedLabel::event(QEvent *event)
 {
-    if (event->type() != QEvent::ToolTip || FToolTipText.isEmpty())
+    if (event->type() != QEvent::ToolTip)
         return QLabel::event(event);
-    const auto *help = static_cast<QHelpEvent *>(event);
-    const QScreen *at = QGuiApplication::screenAt(help->globalPos());
-    if (!at)
-        at = screen();
-    QToolTip::showText(help->globalPos(), ToolTipOf(FToolTipText, *at), this);
+    const QString tip = !FToolTipText.isEmpty() ? FToolTipText : ShownText() != text() ? text() : QString();
+    if (tip.isEmpty())
+        return QLabel::event(event);
+    ShowWholeTextTip(tip, static_cast<QHelpEvent *>(event)->globalPos(), this);
     return true;
 }
 
 void TElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
-                          isEnabled(), shown, foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                          palette(), isEnabled(), ShownText(), foregroundRole());
 }

@@ -8,6 +8,9 @@
 #include "app/shell/Version.h"
 #include "app/shell/WindowSettings.h"
 #include "app/ui/AccountMappingPanel.h"
+#include "app/ui/ElidedComboBox.h"
+#include "app/ui/ElidedHeaderView.h"
+#include "app/ui/ElidedLabel.h"
 #include "app/ui/SourceView.h"
 #include "core/qif/QIFParser.h"
 #include "core/recognition/DateHelper.h"
@@ -26,6 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -136,6 +140,7 @@ TfmMain::TfmMain(QWidget *parent)
     ConnectModel();
     resize(DesignWidth, DesignHeight + menuBar()->sizeHint().height());
     FormCreate();
+    SizeOutputPanel();
 }
 
 TfmMain::~TfmMain()
@@ -195,7 +200,6 @@ QWidget *TfmMain::CreateTransactionsTab()
     FSplitter->addWidget(CreateOutputPanel());
     FSplitter->setStretchFactor(0, 1);
     FSplitter->setStretchFactor(1, 0);
-    FSplitter->setSizes({DesignWidth - OutputPanelWidth - SplitterHandleWidth, OutputPanelWidth});
     layout->addWidget(FSplitter, 1);
 
     auto *bottomBar = new QWidget(tab);
@@ -223,6 +227,7 @@ QWidget *TfmMain::CreateGrid()
 {
     grTransactions = new QTableView(this);
     grTransactions->setObjectName(QStringLiteral("grTransactions"));
+    grTransactions->setHorizontalHeader(new TElidedHeaderView(Qt::Horizontal, grTransactions));
     PopulateColumnsAndMappings(ColumnNames);
     const std::vector<TGridColumnSpec> columns = PopulateGridColumns(ColumnNames);
     FGridModel = new TTransactionTableModel(FModel.get(), columns, this);
@@ -242,6 +247,17 @@ QWidget *TfmMain::CreateGrid()
     header->setStretchLastSection(false);
     for (size_t i = 0; i < columns.size(); ++i)
         header->resizeSection(int(i), columns[i].Width);
+    // The splitter stops where the first column still shows whole, beside
+    // the scroll bar that many rows bring.
+    const auto holdFirstColumn = [this, header] {
+        grTransactions->setMinimumWidth(2 * grTransactions->frameWidth() + header->sectionSize(0) +
+                                        grTransactions->verticalScrollBar()->sizeHint().width());
+    };
+    holdFirstColumn();
+    connect(header, &QHeaderView::sectionResized, this, [holdFirstColumn](int logicalIndex) {
+        if (logicalIndex == 0)
+            holdFirstColumn();
+    });
 
     grTransactions->setAlternatingRowColors(true);
     grTransactions->setShowGrid(true);
@@ -279,26 +295,26 @@ QWidget *TfmMain::CreateOutputPanel()
     };
 
     addLabel(QStringLiteral("Encoding:"), 0);
-    cbOFXEncoding = new QComboBox(rows);
+    cbOFXEncoding = new TElidedComboBox(rows);
     cbOFXEncoding->setObjectName(QStringLiteral("cbOFXEncoding"));
     cbOFXEncoding->addItems(EncodingItems);
     cbOFXEncoding->setCurrentIndex(0);
     grid->addWidget(cbOFXEncoding, 0, 1);
 
     addLabel(QStringLiteral("QIF target:"), 1);
-    cbQIFTarget = new QComboBox(rows);
+    cbQIFTarget = new TElidedComboBox(rows);
     cbQIFTarget->setObjectName(QStringLiteral("cbQIFTarget"));
     cbQIFTarget->setMaxVisibleItems(TargetDropDownCount);
     grid->addWidget(cbQIFTarget, 1, 1);
 
     // The fixed pattern of a target shows in the combo's place, so both share the cell.
     addLabel(QStringLiteral("Date format:"), 2);
-    cbQIFOutputDateFormat = new QComboBox(rows);
+    cbQIFOutputDateFormat = new TElidedComboBox(rows);
     cbQIFOutputDateFormat->setObjectName(QStringLiteral("cbQIFOutputDateFormat"));
     cbQIFOutputDateFormat->addItems(OutputDateFormatItems);
     cbQIFOutputDateFormat->setCurrentIndex(0);
     grid->addWidget(cbQIFOutputDateFormat, 2, 1);
-    laQIFOutputDateFormat = new QLabel(rows);
+    laQIFOutputDateFormat = new TElidedLabel(QString(), QString(), rows);
     laQIFOutputDateFormat->setObjectName(QStringLiteral("laQIFOutputDateFormat"));
     laQIFOutputDateFormat->setTextFormat(Qt::PlainText);
     laQIFOutputDateFormat->setFixedHeight(OutputRowHeight);
@@ -312,14 +328,26 @@ QWidget *TfmMain::CreateOutputPanel()
     for (QComboBox *combo : {cbOFXEncoding, cbQIFTarget, cbQIFOutputDateFormat})
         combo->setFixedHeight(OutputRowHeight);
     grid->setColumnStretch(1, 1);
-    // The bottom rows give way to a narrow panel; the mapping rows do not, so
-    // the splitter stops where the widest of them still shows whole.
-    rows->setMinimumWidth(OutputPanelWidth / 2);
+    // The splitter stops where the labels still show whole beside the lists'
+    // arrows, which cut their items with an ellipsis, and where the widest
+    // mapping row still shows whole.
     layout->addWidget(rows);
 
     connect(cbOFXEncoding, &QComboBox::activated, this, &TfmMain::cbEncodingChange);
     connect(cbQIFTarget, &QComboBox::currentIndexChanged, this, &TfmMain::cbQIFTargetChange);
     return paOUT;
+}
+
+// As designed, and wide enough that the lists show every item whole, the
+// chosen QIF target among them.
+void TfmMain::SizeOutputPanel()
+{
+    // The lists were filled while the window was hidden, which left the
+    // layout's measure from before.
+    QWidget *rows = cbQIFTarget->parentWidget();
+    rows->layout()->invalidate();
+    const int panel = std::max(OutputPanelWidth, rows->sizeHint().width());
+    FSplitter->setSizes({DesignWidth - panel - SplitterHandleWidth, panel});
 }
 
 QWidget *TfmMain::CreateSourceTab()

@@ -59,6 +59,7 @@ private:
     QWidget *CreateTransactionsTab();
     QWidget *CreateGrid();
     QWidget *CreateOutputPanel();
+    void SizeOutputPanel();
     QWidget *CreateSourceTab();
     void CreateStateHolders(QWidget *owner);
     void SetTabOrder();
