@@ -16,11 +16,12 @@ namespace {
 constexpr qsizetype Reach = 2048;
 
 // The interfaces alive, by their view, so that a new text reaches the one a
-// view has without making one where nobody asked.
+// view has without making one where nobody asked. Never destroyed, as Qt may
+// delete the last interfaces while the program ends.
 QHash<const QObject *, TSourceViewAccessible *> &Interfaces()
 {
-    static QHash<const QObject *, TSourceViewAccessible *> interfaces;
-    return interfaces;
+    static auto *interfaces = new QHash<const QObject *, TSourceViewAccessible *>;
+    return *interfaces;
 }
 
 TSourceViewAccessible::TEventReceiver &EventReceiver()
