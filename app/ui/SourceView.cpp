@@ -1,5 +1,6 @@
 #include "app/ui/SourceView.h"
 
+#include "app/ui/SourceViewAccessible.h"
 #include "platform/Text.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -211,6 +213,7 @@ TSourceView::TSourceView(QWidget *parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    TSourceViewAccessible::Install();
 }
 
 QFont TSourceView::FixedPitchFont()
@@ -238,6 +241,7 @@ void TSourceView::SetLines(const QStringList &lines)
     }
     UpdateRows();
     viewport()->update();
+    TSourceViewAccessible::TextChanged(this);
 }
 
 QRect TSourceView::TextArea() const
@@ -524,6 +528,7 @@ void TSourceView::SelectAll()
 void TSourceView::SelectionChanged()
 {
     viewport()->update();
+    TSourceViewAccessible::SelectionChanged(this);
 }
 
 QString TSourceView::SelectedText() const
@@ -764,4 +769,99 @@ void TSourceView::EndDrag()
 {
     FSelecting = false;
     FAutoScroll.stop();
+}
+
+// ---------------------------------------------------------------------------
+// Places and their geometry, for assistive technology
+
+namespace {
+
+TPosition Clamped(const QStringList &lines, TPosition at)
+{
+    at.Line = std::clamp<qsizetype>(at.Line, 0, lines.size() - 1);
+    at.Offset = std::clamp<qsizetype>(at.Offset, 0, lines.at(at.Line).size());
+    return at;
+}
+
+// The left and the right edge of the cluster [from, to) of a row drawn as
+// `drawn` from `start`, whichever way it runs.
+std::pair<qreal, qreal> EdgesInRow(const QTextLine &drawn, qsizetype start, qsizetype from, qsizetype to)
+{
+    const qreal a = drawn.cursorToX(int(from - start), QTextLine::Leading);
+    const qreal b = drawn.cursorToX(int(to - 1 - start), QTextLine::Trailing);
+    return {std::min(a, b), std::max(a, b)};
+}
+
+} // namespace
+
+std::pair<qsizetype, qsizetype> TSourceView::RowAround(TPosition at)
+{
+    if (FLines.isEmpty())
+        return {0, 0};
+    EnsureLayout();
+    at = Clamped(FLines, at);
+    const TSourceLayout::TRow row = FLayout.RowAt(at.Line, at.Offset);
+    return {row.Start, FLayout.RowEnd(at.Line, row.Start)};
+}
+
+QRect TSourceView::CharacterRect(TPosition at)
+{
+    if (!FLaidOut || FLines.isEmpty())
+        return QRect();
+    at = Clamped(FLines, at);
+    const TSourceLayout::TRow row = FLayout.RowAt(at.Line, at.Offset);
+    const int lineHeight = LineHeight();
+    const qint64 limit = INT_MAX / lineHeight - 1;
+    const int top = int(std::clamp<qint64>(FLayout.IndexOf(row) - FLayout.IndexOf(FTop), -limit, limit)) * lineHeight;
+    const QStringView whole = FLines.at(at.Line);
+    const qsizetype end = FLayout.RowEnd(at.Line, row.Start);
+    const std::unique_ptr<QTextLayout> text = RowLayout(whole.sliced(row.Start, end - row.Start));
+    if (text->lineCount() == 0)
+        return QRect();
+    const QTextLine drawn = text->lineAt(0);
+    // The line break is drawn as a blank after the row where it is selected.
+    const qreal blank = FLayout.Widths().Ascii(u' ') / qreal(Units);
+    const auto [left, right] = at.Offset < end
+                                   ? EdgesInRow(drawn, row.Start, at.Offset, std::min(end, ClusterEnd(whole, at.Offset)))
+                                   : std::pair(drawn.naturalTextWidth(), drawn.naturalTextWidth() + blank);
+    const int x = TextArea().left();
+    return QRect(QPoint(x + int(std::floor(left)), top), QPoint(x + int(std::ceil(right)) - 1, top + lineHeight - 1));
+}
+
+std::optional<TPosition> TSourceView::CharacterAt(const QPoint &point)
+{
+    if (!FLaidOut || FLines.isEmpty())
+        return std::nullopt;
+    const qint64 offsetRows = point.y() >= 0 ? point.y() / LineHeight() : -1 - (-1 - point.y()) / LineHeight();
+    TSourceLayout::TRow row = FTop;
+    if (FLayout.Move(row, offsetRows) < std::abs(offsetRows))
+        return std::nullopt;
+    const QStringView whole = FLines.at(row.Line);
+    const qsizetype end = FLayout.RowEnd(row.Line, row.Start);
+    const std::unique_ptr<QTextLayout> text = RowLayout(whole.sliced(row.Start, end - row.Start));
+    if (text->lineCount() == 0)
+        return std::nullopt;
+    const QTextLine drawn = text->lineAt(0);
+    const qreal x = point.x() - TextArea().left();
+    for (qsizetype at = row.Start, next; at < end; at = next) {
+        next = std::min(end, ClusterEnd(whole, at));
+        const auto [left, right] = EdgesInRow(drawn, row.Start, at, next);
+        if (left <= x && x < right)
+            return TPosition{row.Line, at};
+    }
+    const qreal lineEnd = drawn.naturalTextWidth();
+    if (end == whole.size() && lineEnd <= x && x < lineEnd + FLayout.Widths().Ascii(u' ') / qreal(Units))
+        return TPosition{row.Line, end};
+    return std::nullopt;
+}
+
+void TSourceView::ShowPosition(TPosition at)
+{
+    if (!FLaidOut || FLines.isEmpty())
+        return;
+    at = Clamped(FLines, at);
+    const TSourceLayout::TRow row = FLayout.RowAt(at.Line, at.Offset);
+    const qint64 below = FLayout.IndexOf(row) - FLayout.IndexOf(FTop);
+    if (below < 0 || below >= VisibleRows())
+        ScrollTo(row);
 }

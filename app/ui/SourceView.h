@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QMenu;
 class QMimeData;
@@ -59,6 +61,24 @@ public:
     TPosition PositionAt(const QPoint &point);
     // The context menu, owned by the caller.
     QMenu *CreateContextMenu();
+
+    // Where the selection began, and its other end, where the caret is.
+    TPosition Anchor() const { return FAnchor; }
+    TPosition Cursor() const { return FCursor; }
+    // The row as drawn that holds a place (at the border of two rows the one
+    // it starts, the last row for the line's end): where it starts and ends
+    // in its line. Only the part of the line that holds it is laid out.
+    std::pair<qsizetype, qsizetype> RowAround(TPosition at);
+    // Where the character at a place is drawn in the viewport, a blank's width
+    // at the end of a line; rows off the screen lie above or below it, as far
+    // as they are counted. Null while the view is not laid out.
+    QRect CharacterRect(TPosition at);
+    // The character drawn under a point of the viewport, the end of its line
+    // for the blank after a line's last row; none past the last row.
+    std::optional<TPosition> CharacterAt(const QPoint &point);
+    // Scrolls the row that holds a place to the top unless it shows.
+    void ShowPosition(TPosition at);
+    const TSourceLayout &Layout() const { return FLayout; }
 
     // Receives the selection the view offers to other programs, in place of
     // the desktop's own selection (X11 primary), which offscreen lacks: each
