@@ -128,6 +128,18 @@ void AnswerNextBox(QMessageBox::StandardButton button, QString &text)
     });
 }
 
+// A message box that shows when none is expected fails the test and is
+// closed, so the dialog under it can end.
+void FailOnNextBox()
+{
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
+            box->reject();
+        }
+    });
+}
+
 } // namespace
 
 // A name of 255 bytes, the most a file name holds: two-byte letters, then
@@ -185,6 +197,7 @@ TEST(QtDesktopTest, TheSaveDialogSavesTheNameItShowsInTheFolderItShows)
                                                    name.selectAll();
                                                    QTest::keyClicks(&name, c.Typed);
                                                }
+                                               FailOnNextBox();
                                                QTest::keyClick(&name, Qt::Key_Return);
                                            });
         const QString name = c.Typed.isEmpty() ? c.Proposed : c.Typed;
@@ -226,8 +239,9 @@ TEST(QtDesktopTest, TheSaveDialogAsksBeforeReplacingTheFileItShows)
                                            });
         EXPECT_TRUE(asked.contains(name)) << asked.toStdString();
         EXPECT_EQ(saved, answer == QMessageBox::Yes);
-        if (saved)
+        if (saved) {
             EXPECT_EQ(state.FileName, temp.filePath(name));
+        }
     }
 }
 
@@ -272,9 +286,10 @@ TEST(QtDesktopTest, TheOpenDialogShowsTheLastChosenFileInItsFolder)
         state.MultiSelect = true;
         TShownDialog shown;
         const bool opened = WithShownDialog([&] { return desktop.ExecuteOpen(state); }, shown,
-                                            [&c](QFileDialog &, QLineEdit &name) {
-                                                // Return on a name not there only tells so.
-                                                if (c.Opens)
+                                            [&shown](QFileDialog &, QLineEdit &name) {
+                                                // Return on a name not there only tells so,
+                                                // in a box of its own.
+                                                if (shown.AcceptEnabled)
                                                     QTest::keyClick(&name, Qt::Key_Return);
                                             });
         EXPECT_EQ(shown.Folder, c.Folder);
@@ -282,8 +297,9 @@ TEST(QtDesktopTest, TheOpenDialogShowsTheLastChosenFileInItsFolder)
         EXPECT_EQ(shown.FilterText, QStringLiteral("(QFX files)"));
         EXPECT_EQ(shown.AcceptEnabled, c.Opens);
         EXPECT_EQ(opened, c.Opens);
-        if (c.Opens)
+        if (c.Opens) {
             EXPECT_EQ(state.Files, QStringList{c.Folder + u'/' + c.Name});
+        }
         EXPECT_EQ(state.InitialDir, temp.filePath(QStringLiteral("start")) + u'/');
     }
 }
