@@ -1,11 +1,9 @@
 #include "app/ui/QtDesktop.h"
 
-#include "app/shell/FilePaths.h"
-
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
