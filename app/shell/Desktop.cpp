@@ -1,5 +1,9 @@
 #include "app/shell/Desktop.h"
 
+#include "app/shell/FilePaths.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -23,6 +27,25 @@ QString TDesktop::DownloadsFolder() const
 
 void TDesktop::SetBusy(bool)
 {
+}
+
+namespace {
+
+bool IsFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+TDialogStart DialogStart(const QString &initialDir, const QString &fileName, const QString &fallback)
+{
+    const TPathParts parts = SplitPath(fileName);
+    if (QDir::isAbsolutePath(parts.Folder) && IsFolder(parts.Folder))
+        return {parts.Folder, parts.Name};
+    // A start folder that is gone (or a Downloads folder never created) would
+    // make the dialog show its parent with the folder's name as the file name.
+    return {IsFolder(initialDir) ? initialDir : fallback, parts.Name};
 }
 
 TDesktop *Desktop()

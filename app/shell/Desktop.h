@@ -25,6 +25,16 @@ struct TSaveDialogState {
     bool OverwritePrompt = true;
 };
 
+// Where a file dialog opens and the name it shows. A file name that holds a
+// full path opens in that file's folder, so the file is there to be chosen
+// again; otherwise, or when that folder is gone, the dialog opens in its start
+// folder (`fallback` when that is empty or gone) with the name part only.
+struct TDialogStart {
+    QString Folder;
+    QString Name;
+};
+TDialogStart DialogStart(const QString &initialDir, const QString &fileName, const QString &fallback);
+
 // Message box buttons, as MesBox returns them.
 enum TModalResult { MrNone = 0, MrOk = 1, MrYes = 6, MrNo = 7 };
 

@@ -181,14 +181,15 @@ void TStorage::AssignFile(const QString &aFileName)
     FIniFileName = aFileName;
     FProblemTold = false;
     LoadDocument();
-    Flush();
+    WriteFile();
 }
 
 void TStorage::Reload()
 {
     if (!FIni)
         return;
-    Flush();
+    // Held changes reach the file before it is read again.
+    WriteFile();
     LoadDocument();
 }
 
@@ -209,8 +210,11 @@ void TStorage::LoadDocument()
     }
     FIni = std::move(loaded);
     FKeptOffDisk = false;
-    // A file that is not there yet counts as changed, so it gets created.
-    FBytesOnDisk = QFileInfo::exists(FIniFileName) ? FIni->ToBytes() : QByteArray();
+    // A file that is not there yet counts as changed, so it gets created; a
+    // store that writes at every flush counts its file as changed until it
+    // wrote it, so a file read back as it was hand-edited is still rewritten.
+    const bool sameAsFile = FWriteMode == TWriteMode::ChangesOnly && QFileInfo::exists(FIniFileName);
+    FBytesOnDisk = sameAsFile ? FIni->ToBytes() : QByteArray();
 }
 
 QString TStorage::ReadString(const QString &key, const QString &value) const
@@ -325,6 +329,16 @@ void TStorage::ReadStringList(const QString &key, QStringList &value) const
 
 void TStorage::Flush()
 {
+    if (FHolds > 0) {
+        FFlushHeld = FIni != nullptr;
+        return;
+    }
+    WriteFile();
+}
+
+void TStorage::WriteFile()
+{
+    FFlushHeld = false;
     if (!FIni || FKeptOffDisk)
         return;
     const QByteArray bytes = FIni->ToBytes();
@@ -338,13 +352,34 @@ void TStorage::Flush()
         return;
     }
     FBytesOnDisk = bytes;
+    ++FFileWrites;
+}
+
+int TStorage::FileWrites() const
+{
+    return FFileWrites;
+}
+
+TStorage::TWriteHold::TWriteHold(TStorage &store)
+    : FStore(store)
+{
+    ++FStore.FHolds;
+}
+
+TStorage::TWriteHold::~TWriteHold()
+{
+    if (--FStore.FHolds == 0 && FStore.FFlushHeld)
+        FStore.WriteFile();
 }
 
 void TStorage::ReleaseIni()
 {
     if (!FIni)
         return;
-    Flush();
+    // Every change was written as it was made, so the file already holds the
+    // document unless a write failed or the file went away meanwhile.
+    if (FFlushHeld || FIni->ToBytes() != FBytesOnDisk || !QFileInfo::exists(FIniFileName))
+        WriteFile();
     FIni.reset();
 }
 
@@ -411,14 +446,9 @@ void Initialize()
 
 void Finalize()
 {
-    if (ApplicationStore) {
-        ApplicationStore->Flush();
-        ApplicationStore.reset();
-    }
-    if (HeldmarkStore) {
-        HeldmarkStore->Flush();
-        HeldmarkStore.reset();
-    }
+    // Each store writes its file back as it is freed.
+    ApplicationStore.reset();
+    HeldmarkStore.reset();
     BaseFolderOverride.clear();
     ProblemNotifier = nullptr;
 }

@@ -11,7 +11,7 @@
 
 // Per-user settings in an ini file of one section "main" (string lists in a
 // section "main_" + key of their own), held in memory and written back at every
-// change.
+// change; a TWriteHold gathers a run of changes into one write.
 //
 // A file that cannot be read or written never stops the program: the store goes
 // on in memory and tells the user once through the problem notifier. A document
@@ -59,9 +59,28 @@ public:
     // Leaves `value` untouched when the store has no document.
     void ReadStringList(const QString &key, QStringList &value) const;
 
+    // Writes the document to the file; while a hold lives, at the hold's end.
     void Flush();
 
+    // While it lives the store's flushes are held back; at its end (the
+    // outermost one's, when holds nest) a held flush writes the file once.
+    class TWriteHold
+    {
+    public:
+        explicit TWriteHold(TStorage &store);
+        ~TWriteHold();
+        TWriteHold(const TWriteHold &) = delete;
+        TWriteHold &operator=(const TWriteHold &) = delete;
+
+    private:
+        TStorage &FStore;
+    };
+
+    // How many times the file has been written since the store was made.
+    int FileWrites() const;
+
 private:
+    void WriteFile();
     void ReleaseIni();
     void LoadDocument();
     void SetValue(const QString &section, const QString &key, const QString &value);
@@ -72,7 +91,10 @@ private:
     std::unique_ptr<rtl::TIniDocument> FIni;
     bool FKeptOffDisk = false;   // the file failed to load: never written over
     bool FProblemTold = false;
-    QByteArray FBytesOnDisk;     // ChangesOnly: the document as last loaded or written
+    QByteArray FBytesOnDisk;     // the document as last loaded or written
+    int FHolds = 0;              // live TWriteHolds
+    bool FFlushHeld = false;     // a flush came while held
+    int FFileWrites = 0;
 };
 
 // The application's store and the maker-wide store, created unbound on first use.
@@ -97,6 +119,7 @@ void SetStorageBaseFolder(const QString &folder);
 void SetStorageProblemNotifier(std::function<void(const QString &)> notifier);
 
 // Start and end of the settings unit: at the end both stores are written back
+// when their document differs from what they last wrote (or the file is gone)
 // and freed, the application's first; the base folder and notifier are reset.
 namespace SettingsHelperUnit {
 void Initialize();

@@ -57,6 +57,8 @@ TWindowSettings ReadWindowSettings(const TWindowSettingsDefaults &current)
 void WriteWindowSettings(const TWindowSettings &settings)
 {
     TStorage &store = Storage();
+    // Closing writes the file once, not once per key.
+    const TStorage::TWriteHold hold(store);
     store.WriteString(KeyLoadPath, settings.LoadPath);
     store.WriteString(KeySavePath, settings.SavePath);
     if (!settings.FileTarget.isEmpty())

@@ -38,7 +38,8 @@ struct TWindowSettingsDefaults {
 // geometry keys are not read and keep the window's current values.
 TWindowSettings ReadWindowSettings(const TWindowSettingsDefaults &current);
 // Writes the twelve keys in the window's closing order ("FileTarget" and
-// "outputqifdateformat" only when not empty), then flushes the store.
+// "outputqifdateformat" only when not empty) and flushes the store: the file
+// is written once, with the bytes that a write per key would leave.
 void WriteWindowSettings(const TWindowSettings &settings);
 
 // The third target, "Quicken 2015-16 for PC", stays selected when the stored

@@ -1,13 +1,14 @@
 #include "app/ui/QtDesktop.h"
 
-#include "app/shell/FilePaths.h"
-
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -28,24 +29,82 @@ QString QtPatterns(const QString &mask)
     return patterns.isEmpty() ? QStringLiteral("*") : patterns.join(u' ');
 }
 
-// A start folder that is gone (or a Downloads folder never created) would make
-// the dialog show its parent with the folder's name as the file name.
-QString StartFolder(const QString &folder)
+// Opens `chooser` where `DialogStart` says, with its filters shown by their
+// descriptions only (the patterns would repeat them) and the first selected.
+void SetUpFileDialog(QFileDialog &chooser, const QString &initialDir, const QString &filter, const QString &fileName)
 {
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
-}
-
-void SetUpFileDialog(QFileDialog &chooser, const QString &filter, const QString &fileName)
-{
+    const TDialogStart start = DialogStart(initialDir, fileName, QDir::homePath());
+    chooser.setDirectory(start.Folder);
+    chooser.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList nameFilters = ToQtNameFilters(filter);
     if (!nameFilters.isEmpty()) {
         chooser.setNameFilters(nameFilters);
         chooser.selectNameFilter(nameFilters.first());
     }
-    // The name part only, so the dialog stays in its start folder even when
-    // the name kept from the last choice is a full path.
-    if (!fileName.isEmpty())
-        chooser.selectFile(NamePart(fileName));
+    // The name alone: the dialog is in its folder already, and the name is
+    // shown as written whatever its characters.
+    if (!start.Name.isEmpty())
+        chooser.selectFile(start.Name);
+}
+
+// Qt's dialog reads double quotes in its name box as marks around several
+// names, so a name holding them is cut to the part between them. A save
+// dialog saves one file: there the box holds one name, exactly as shown.
+class TSaveFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    // The file chosen: the full path of the name shown, in the folder shown.
+    QString ChosenFile() const { return FChosen.isEmpty() ? selectedFiles().value(0) : FChosen; }
+
+    void accept() override
+    {
+        const auto *nameBox = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString typed = nameBox ? nameBox->text() : QString();
+        // Without quotes Qt reads the box as one name itself, and keeps its
+        // ways with "~", ".." and the name of a folder to go into.
+        if (!typed.contains(u'"')) {
+            FChosen.clear();
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = directory().absoluteFilePath(typed);
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            setDirectory(path);
+            return;
+        }
+        if (info.exists() && !testOption(DontConfirmOverwrite)) {
+            // Qt's own question, with the name as plain text.
+            QMessageBox ask(QMessageBox::Warning, windowTitle(),
+                            tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                            QMessageBox::Yes | QMessageBox::No, this);
+            ask.setDefaultButton(QMessageBox::No);
+            ask.setTextFormat(Qt::PlainText);
+            if (ask.exec() != QMessageBox::Yes)
+                return;
+        }
+        FChosen = path;
+        QDialog::accept();
+    }
+
+private:
+    QString FChosen;
+};
+
+// Marks `path` chosen in the dialog's list of files, so the dialog takes it as
+// it is whatever its name holds (typed, a name with quotes would be cut) and
+// its button to open is enabled. Nothing when the file is not there.
+void ChooseListedFile(QFileDialog &chooser, const QString &path)
+{
+    auto *list = chooser.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    auto *files = list ? qobject_cast<QFileSystemModel *>(list->model()) : nullptr;
+    if (!files || !QFileInfo(path).isFile())
+        return;
+    const QModelIndex index = files->index(path);
+    if (index.isValid())
+        list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 } // namespace
@@ -61,12 +120,13 @@ QStringList ToQtNameFilters(const QString &filter)
 
 std::unique_ptr<QFileDialog> NewOpenDialog(const TOpenDialogState &dialog, QWidget *parent)
 {
-    auto chooser = std::make_unique<QFileDialog>(parent, dialog.Title, StartFolder(dialog.InitialDir));
+    auto chooser = std::make_unique<QFileDialog>(parent, dialog.Title);
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
     chooser->setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    // The descriptions say what each entry holds; the patterns would repeat it.
-    chooser->setOption(QFileDialog::HideNameFilterDetails);
-    SetUpFileDialog(*chooser, dialog.Filter, dialog.FileName);
+    SetUpFileDialog(*chooser, dialog.InitialDir, dialog.Filter, dialog.FileName);
+    const TDialogStart start = DialogStart(dialog.InitialDir, dialog.FileName, QDir::homePath());
+    if (!start.Name.isEmpty())
+        ChooseListedFile(*chooser, chooser->directory().absoluteFilePath(start.Name));
     return chooser;
 }
 
@@ -82,14 +142,14 @@ bool TQtDesktop::ExecuteOpen(TOpenDialogState &dialog)
 
 bool TQtDesktop::ExecuteSave(TSaveDialogState &dialog)
 {
-    QFileDialog chooser(QApplication::activeWindow(), dialog.Title, StartFolder(dialog.InitialDir));
+    TSaveFileDialog chooser(QApplication::activeWindow(), dialog.Title);
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setFileMode(QFileDialog::AnyFile);
     chooser.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);
-    SetUpFileDialog(chooser, dialog.Filter, dialog.FileName);
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    SetUpFileDialog(chooser, dialog.InitialDir, dialog.Filter, dialog.FileName);
+    if (chooser.exec() != QDialog::Accepted || chooser.ChosenFile().isEmpty())
         return false;
-    dialog.FileName = chooser.selectedFiles().first();
+    dialog.FileName = chooser.ChosenFile();
     return true;
 }
 

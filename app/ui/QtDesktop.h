@@ -26,7 +26,8 @@ public:
 };
 
 // The open dialog for `dialog`, not yet shown: its filters by their
-// descriptions only, the first entry selected.
+// descriptions only, the first entry selected, and opened where DialogStart
+// says with the file of its name chosen when it is there.
 std::unique_ptr<QFileDialog> NewOpenDialog(const TOpenDialogState &dialog, QWidget *parent);
 
 // The message box MesBox shows: of the confirmation kind, with Yes and No when

@@ -1,7 +1,9 @@
 #include "app/shell/Desktop.h"
 #include "tests/support/ScriptedDesktop.h"
 
+#include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +107,38 @@ TEST(ScriptedDesktop, DialogsRecordTheirStateAndTakeTheScriptedChoice)
     EXPECT_EQ(save.FileName, QStringLiteral("/out/x.qif"));
     EXPECT_EQ(desktop.SaveDialogsShown().size(), 1u);
     EXPECT_TRUE(desktop.ScriptUsedUp());
+}
+
+// A file name that holds a full path opens the dialog in that file's folder;
+// a bare name, or a path whose folder is gone, opens the start folder, and a
+// start folder that is gone gives way to the fallback.
+TEST(DialogStart, AFullPathOpensItsOwnFolder)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("start")));
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("bank")));
+    const QString start = temp.filePath(QStringLiteral("start")) + u'/';
+    const QString bank = temp.filePath(QStringLiteral("bank")) + u'/';
+    const QString gone = temp.filePath(QStringLiteral("gone")) + u'/';
+    struct Case {
+        QString InitialDir;
+        QString FileName;
+        QString Folder;
+        QString Name;
+    };
+    const Case cases[] = {
+        {start, bank + QStringLiteral("it's \"april\".qfx"), bank, QStringLiteral("it's \"april\".qfx")},
+        {start, QStringLiteral("march.qfx"), start, QStringLiteral("march.qfx")},
+        {start, gone + QStringLiteral("may.qfx"), start, QStringLiteral("may.qfx")},
+        {start, QStringLiteral("bank/may.qfx"), start, QStringLiteral("may.qfx")},
+        {gone, QString(), QStringLiteral("/fallback"), QString()},
+        {QString(), bank + QStringLiteral("x.qfx"), bank, QStringLiteral("x.qfx")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.FileName.toStdString());
+        const TDialogStart opened = DialogStart(c.InitialDir, c.FileName, QStringLiteral("/fallback"));
+        EXPECT_EQ(opened.Folder, c.Folder);
+        EXPECT_EQ(opened.Name, c.Name);
+    }
 }

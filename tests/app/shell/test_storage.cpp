@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray Bom("\xEF\xBB\xBF");
@@ -24,6 +26,12 @@ QByteArray FileBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+ino_t Inode(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 void PutFile(const QString &path, const QByteArray &bytes)
@@ -361,4 +369,80 @@ TEST_F(StorageTest, TheApplicationFileIsRewrittenAtBinding)
     InitStorage(QStringLiteral("Tarnwick"));
     EXPECT_EQ(FileBytes(Path(QStringLiteral("Tarnwick.ini"))), Bom + "[main]\nformwidth=640\n\n");
     EXPECT_EQ(Storage().ReadInteger(QStringLiteral("formwidth"), 0), 640);
+}
+
+// The changes made while a hold lives reach the file in one write at the end
+// of the outermost hold, and the file is the one a write per change leaves.
+TEST_F(StorageTest, AHoldWritesItsChangesOnceAsAWritePerChangeWould)
+{
+    const QByteArray earlier = "[main]\nformwidth=640\nL=1\n\n[main_L]\n0=old\n";
+    PutFile(Path(QStringLiteral("held.ini")), earlier);
+    PutFile(Path(QStringLiteral("each.ini")), earlier);
+    TStorage held;
+    TStorage each;
+    held.AssignFile(Path(QStringLiteral("held.ini")));
+    each.AssignFile(Path(QStringLiteral("each.ini")));
+    ASSERT_EQ(held.FileWrites(), 1);
+
+    const auto changes = [](TStorage &store) {
+        store.WriteString(QStringLiteral("loadpath"), QStringLiteral("/home/ann/it's \"q\".qfx"));
+        store.WriteInteger(QStringLiteral("FORMWIDTH"), 1024);
+        store.WriteBoolean(QStringLiteral("Maximized"), true);
+        store.WriteStringList(QStringLiteral("L"), {QStringLiteral("a"), QStringLiteral("b")});
+        store.DeleteValue(QStringLiteral("loadpath"));
+        store.WriteString(QStringLiteral("savepath"), QStringLiteral("/out.QIF"));
+        store.Flush();
+    };
+    {
+        const TStorage::TWriteHold outer(held);
+        {
+            const TStorage::TWriteHold inner(held);
+            changes(held);
+        }
+        EXPECT_EQ(held.FileWrites(), 1);
+        EXPECT_EQ(FileBytes(held.FileName()), Bom + "[main]\nformwidth=640\nL=1\n\n[main_L]\n0=old\n\n");
+    }
+    changes(each);
+
+    EXPECT_EQ(held.FileWrites(), 2);
+    EXPECT_EQ(each.FileWrites(), 8);
+    EXPECT_EQ(FileBytes(held.FileName()), FileBytes(each.FileName()));
+    EXPECT_EQ(FileBytes(held.FileName()), Bom + "[main]\nFORMWIDTH=1024\nL=2\nMaximized=1\nsavepath=/out.QIF\n\n"
+                                                "[main_L]\n0=a\n1=b\n\n");
+
+    // A hold without changes writes nothing; a reload inside one writes the
+    // held changes before it reads the file again.
+    { const TStorage::TWriteHold idle(held); }
+    EXPECT_EQ(held.FileWrites(), 2);
+    {
+        const TStorage::TWriteHold hold(held);
+        held.WriteInteger(QStringLiteral("formwidth"), 800);
+        held.Reload();
+        EXPECT_EQ(held.FileWrites(), 3);
+        EXPECT_EQ(held.ReadInteger(QStringLiteral("formwidth"), 0), 800);
+    }
+    EXPECT_EQ(held.FileWrites(), 3);
+}
+
+// Every change was written when it was made, so the unit's end rewrites no
+// file that already holds its store's document, and writes one that does not.
+TEST_F(StorageTest, TheUnitEndRewritesOnlyAFileThatLacksItsDocument)
+{
+    InitStorage(QStringLiteral("Tarnwick"));
+    Storage().WriteString(QStringLiteral("savepath"), QStringLiteral("/out.QIF"));
+    const QString file = Storage().FileName();
+    const QByteArray written = FileBytes(file);
+    // A write replaces the file by a new one, so its inode tells a rewrite.
+    const ino_t inode = Inode(file);
+    SettingsHelperUnit::Finalize();
+    EXPECT_EQ(Inode(file), inode);
+    EXPECT_EQ(FileBytes(file), written);
+
+    // A file gone since its last write is written again.
+    SetStorageBaseFolder(FTemp.path());
+    InitStorage(QStringLiteral("Tarnwick"));
+    Storage().WriteString(QStringLiteral("savepath"), QStringLiteral("/again.QIF"));
+    ASSERT_TRUE(QFile::remove(file));
+    SettingsHelperUnit::Finalize();
+    EXPECT_EQ(FileBytes(file), Bom + "[main]\nsavepath=/again.QIF\n\n");
 }

@@ -102,6 +102,48 @@ TEST_F(WindowSettingsTest, ClosingWritesTheTwelveKeysInOrderAndTheyReadBack)
     EXPECT_TRUE(read.NoBodyDetection);
 }
 
+// Closing writes the file once, and it holds what a write per key leaves:
+// the keys of an earlier run keep their lines, new ones follow in order.
+TEST_F(WindowSettingsTest, ClosingWritesTheFileOnceWithTheBytesOfAWritePerKey)
+{
+    Storage().WriteString(QStringLiteral("MapAccountName0"), QStringLiteral("Checking"));
+    Storage().WriteString(QStringLiteral("formwidth"), QStringLiteral("640"));
+    Storage().WriteString(QStringLiteral("loadpath"), QStringLiteral("/old.qfx"));
+    TStorage perKey;
+    const QString reference = FTemp.filePath(QStringLiteral("reference.ini"));
+    ASSERT_TRUE(QFile::copy(Storage().FileName(), reference));
+    perKey.AssignFile(reference);
+
+    TWindowSettings settings;
+    settings.LoadPath = QStringLiteral("/home/ann/it's \"quoted\" [*].ofx");
+    settings.SavePath = QStringLiteral("/home/ann/out.QIF");
+    settings.FileTarget = QStringLiteral("YNAB");
+    settings.FormLeft = -8;
+    settings.FormWidth = 1024;
+    settings.FormHeight = 700;
+    const int writesBefore = Storage().FileWrites();
+    WriteWindowSettings(settings);
+    EXPECT_EQ(Storage().FileWrites(), writesBefore + 1);
+
+    perKey.WriteString(QStringLiteral("loadpath"), settings.LoadPath);
+    perKey.WriteString(QStringLiteral("savepath"), settings.SavePath);
+    perKey.WriteString(QStringLiteral("FileTarget"), settings.FileTarget);
+    perKey.WriteInteger(QStringLiteral("formleft"), -8);
+    perKey.WriteInteger(QStringLiteral("formtop"), 0);
+    perKey.WriteInteger(QStringLiteral("formwidth"), 1024);
+    perKey.WriteInteger(QStringLiteral("formheight"), 700);
+    perKey.WriteBoolean(QStringLiteral("Maximized"), false);
+    perKey.WriteBoolean(QStringLiteral("OpenAfterSave"), true);
+    perKey.WriteBoolean(QStringLiteral("switchpayeedescription"), false);
+    perKey.WriteBoolean(QStringLiteral("nobodydetection"), false);
+    perKey.Flush();
+    QFile written(reference);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(AppFileBytes(), written.readAll());
+    EXPECT_TRUE(AppFileBytes().startsWith("\xEF\xBB\xBF[main]\nMapAccountName0=Checking\nformwidth=1024\n"
+                                          "loadpath=/home/ann/it's \"quoted\" [*].ofx\nsavepath="));
+}
+
 TEST_F(WindowSettingsTest, NothingSelectedLeavesTheStoredTargetAndFormat)
 {
     Storage().WriteString(QStringLiteral("FileTarget"), QStringLiteral("MYOB"));

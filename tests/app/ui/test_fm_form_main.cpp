@@ -38,6 +38,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString ShellFixture(const QString &name)
@@ -382,6 +384,29 @@ TEST_F(MainWindowTest, ClosingWritesTheTwelveKeysInOrder)
     EXPECT_EQ(Storage().ReadInteger(QStringLiteral("formwidth"), 0), window.width());
     EXPECT_FALSE(Storage().ReadBoolean(QStringLiteral("OpenAfterSave"), true));
     EXPECT_TRUE(Storage().ReadString(QStringLiteral("loadpath"), QStringLiteral("x")).isEmpty());
+}
+
+// Closing writes the settings file once; the program's end, after the
+// window, leaves that file as it is (a write would replace its inode).
+TEST_F(MainWindowTest, ClosingWritesTheSettingsFileOnceAndTheEndLeavesIt)
+{
+    FDesktop.QueueOpenChoice({ShellFixture(QStringLiteral("one_statement.ofx"))});
+    TfmMain &window = StartWindow();
+    const QString file = Storage().FileName();
+    const int writesBefore = Storage().FileWrites();
+    window.close();
+    EXPECT_EQ(Storage().FileWrites(), writesBefore + 1);
+    const QByteArray closed = FileBytes(file);
+    EXPECT_TRUE(closed.contains("\nnobodydetection=0\n"));
+
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    const ino_t inode = status.st_ino;
+    FWindow.reset();
+    SettingsHelperUnit::Finalize();
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_EQ(status.st_ino, inode);
+    EXPECT_EQ(FileBytes(file), closed);
 }
 
 TEST_F(MainWindowTest, ReturnStartsConvertFromTheGridButOnlyEndsEditingInATextBox)
