@@ -1,7 +1,5 @@
 #include "platform/FormatSettings.h"
 
-#include <QSet>
-
 namespace rtl {
 
 TFormatSettings &FormatSettings()
@@ -43,10 +41,15 @@ bool startsWithThreeLetters(const QString &name)
 // aside, so that three of them still tell the months apart.
 bool firstThreeTellApart(const std::array<QString, 12> &names)
 {
-    QSet<QString> heads;
-    for (const QString &name : names)
-        heads.insert(name.left(3).toCaseFolded());
-    return heads.size() == int(names.size());
+    std::array<QString, 12> heads;
+    for (size_t i = 0; i < names.size(); ++i) {
+        heads[i] = names[i].left(3).toCaseFolded();
+        for (size_t k = 0; k < i; ++k) {
+            if (heads[k] == heads[i])
+                return false;
+        }
+    }
+    return true;
 }
 
 // The short month names as users of the locale write them in dates. The

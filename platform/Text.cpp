@@ -3,6 +3,8 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -18,6 +20,12 @@ inline bool isBlankOrControl(QChar c)
 }
 
 } // namespace
+
+std::size_t TextHashSeed() noexcept
+{
+    static const std::size_t seed = std::size_t(QRandomGenerator::system()->generate64());
+    return seed;
+}
 
 QStringView TrimView(QStringView s)
 {

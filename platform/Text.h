@@ -25,15 +25,34 @@ QString LeadingUnits(const QString &s, qsizetype limit);
 // FNV-1a over the code units: for the small tables that keep recent texts or
 // tags by slot, where an unlucky collision only costs a slot. Several times
 // cheaper than qHash's seeded hash on short texts.
-inline std::size_t QuickHash(QStringView s) noexcept
+inline std::size_t QuickHash(QStringView s, std::size_t seed = 0) noexcept
 {
-    std::size_t h = 14695981039346656037ull;
+    std::size_t h = 14695981039346656037ull ^ seed;
     for (const QChar c : s) {
         h ^= c.unicode();
         h *= 1099511628211ull;
     }
     return h;
 }
+// The hash of the tables keyed by texts (std::unordered_map and _set, looked
+// up by a QString or a QStringView alike) in place of QHash and QSet, whose
+// seeded string hash leaves the vector state dirty (platform/VectorState.h).
+// QuickHash from a start drawn once per process, so where a text falls
+// differs from run to run, as with Qt's random seed.
+std::size_t TextHashSeed() noexcept;
+struct TTextHash {
+    using is_transparent = void;
+    std::size_t FSeed = TextHashSeed();
+    std::size_t operator()(QStringView s) const noexcept
+    {
+        const std::size_t h = QuickHash(s, FSeed);
+        return h ^ (h >> 29); // FNV's low bits alone mix poorly
+    }
+};
+struct TTextEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
 // Only the ASCII letters change.
 QString UpperCase(const QString &s);
 QString LowerCase(const QString &s);

@@ -2,6 +2,7 @@
 
 #include "platform/LineReading.h"
 #include "platform/TextCodec.h"
+#include "platform/VectorState.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -305,6 +306,7 @@ QByteArray EncodeLines(const QStringList &lines, TextEncoding encoding, int code
 
 bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
+    ClearUpperVectorState();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -335,6 +337,7 @@ bool SaveLines(const QString &path, const QStringList &lines, TextEncoding encod
 
 TStatementLines LoadStatementLines(const QString &path)
 {
+    ClearUpperVectorState();
     TStatementLines result;
     TextEncoding detected = TextEncoding::Utf8;
     result.Status = LoadLines(path, result.Lines, &detected);

@@ -10,12 +10,14 @@
 #include "platform/Parallel.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "platform/VectorState.h"
 
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 namespace {
 
@@ -245,6 +247,7 @@ void TMainWindowModel::CompleteLoad(int n)
 
 int TMainWindowModel::Import(QStringList &lines, const QString &aFileName, const QString &dateOrder)
 {
+    rtl::ClearUpperVectorState();
     return FImport(
         lines, aFileName, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
         [this](TParsedTransaction *T) { AddTransactionCallback(T); }, [this] { ChangeDateFormat(); }, dateOrder);
@@ -317,6 +320,7 @@ void TMainWindowModel::PopulateMoreTransactionDetails()
 
 void TMainWindowModel::PopulateMoreTransactionDetails(int pieceCount)
 {
+    rtl::ClearUpperVectorState();
     // Nothing to complete from before the first registration.
     const TSecurityList *registry = SecuritiesIfExists();
     if (!registry)
@@ -355,6 +359,7 @@ void TMainWindowModel::UpdateAccountMapping()
 
 void TMainWindowModel::UpdateAccountMapping(int pieceCount)
 {
+    rtl::ClearUpperVectorState();
     // The list is cut, in pieces, into runs of transactions of one account
     // (reading only); each run is then decided at once, in list order. Labels
     // do not change during the merge, so each account's label is worked out
@@ -376,7 +381,7 @@ void TMainWindowModel::UpdateAccountMapping(int pieceCount)
         }
     });
 
-    QHash<QString, TParsedAccount *> firstByLabel; // case-folded label -> first account
+    std::unordered_map<QString, TParsedAccount *, rtl::TTextHash, rtl::TTextEqual> firstByLabel; // case-folded label -> first account
     std::vector<TParsedAccount *> inOrder;          // the map's entries in insertion order
     QHash<TParsedAccount *, TParsedAccount *> mergeInto;
     std::vector<TRun> all;
@@ -389,13 +394,13 @@ void TMainWindowModel::UpdateAccountMapping(int pieceCount)
         auto known = mergeInto.constFind(A);
         if (known == mergeInto.constEnd()) {
             const QString label = A->AccountLabel().toCaseFolded();
-            auto first = firstByLabel.constFind(label);
-            if (first == firstByLabel.constEnd()) {
-                firstByLabel.insert(label, A);
+            auto first = firstByLabel.find(label);
+            if (first == firstByLabel.end()) {
+                firstByLabel.emplace(label, A);
                 inOrder.push_back(A);
                 known = mergeInto.insert(A, A);
             } else {
-                known = mergeInto.insert(A, first.value());
+                known = mergeInto.insert(A, first->second);
             }
         }
         if (known.value() != A) {
@@ -548,6 +553,7 @@ bool TMainWindowModel::SaveQIFFile(const QString &aFileName, int targetIndex, co
 
 QByteArray TMainWindowModel::QIFFileBytes(int targetIndex, const QString &outputDateFormat) const
 {
+    rtl::ClearUpperVectorState();
     const quint8 target = quint8(mymaxint(0, targetIndex));
     std::vector<TParsedTransaction *> ordered;
     ordered.reserve(transactions.size());

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -353,15 +354,22 @@ void TParsedAccount::PopulateSecurities()
     // As PopulateSecurityById for each transaction. Many transactions name the
     // same few securities, so each type and id is looked up once per pass; the
     // registry does not change meanwhile.
-    QHash<std::pair<QString, QString>, const TSecurity *> found;
+    struct TKeyHash {
+        rtl::TTextHash Text;
+        size_t operator()(const std::pair<QString, QString> &key) const noexcept
+        {
+            return Text(key.first) * 31 + Text(key.second);
+        }
+    };
+    std::unordered_map<std::pair<QString, QString>, const TSecurity *, TKeyHash> found;
     for (TParsedTransaction *T : FTransactions) {
         if (T->SecurityID().isEmpty())
             continue;
         std::pair<QString, QString> key(T->SecurityType(), T->SecurityID());
-        auto it = found.constFind(key);
-        if (it == found.constEnd())
-            it = found.insert(key, SecurityById(*registry, key.first, key.second));
-        T->PopulateFromSecurity(it.value());
+        auto it = found.find(key);
+        if (it == found.end())
+            it = found.emplace(key, SecurityById(*registry, key.first, key.second)).first;
+        T->PopulateFromSecurity(it->second);
     }
 }
 

@@ -25,13 +25,13 @@ const TSecurity *TSecurityNameLookup::Find(const QString &name)
     TStored &stored = FByStorage[(at >> 4) % FByStorage.size()];
     if (stored.Name.constData() == name.constData() && stored.Name.size() == name.size() && !name.isNull())
         return stored.Found;
-    auto it = FFound.constFind(name);
-    if (it == FFound.constEnd()) {
+    auto it = FFound.find(name);
+    if (it == FFound.end()) {
         const int index = FRegistry.IndexOf(SecurityNameKey(name));
-        it = FFound.insert(name, index >= 0 ? FRegistry.Objects(index) : nullptr);
+        it = FFound.emplace(name, index >= 0 ? FRegistry.Objects(index) : nullptr).first;
     }
     stored.Name = name;
-    stored.Found = it.value();
+    stored.Found = it->second;
     return stored.Found;
 }
 
@@ -52,7 +52,8 @@ TSecurityList::~TSecurityList()
 
 int TSecurityList::IndexOf(const QString &key) const
 {
-    return FIndex.value(key.toCaseFolded(), -1);
+    const auto found = FIndex.find(key.toCaseFolded());
+    return found != FIndex.end() ? found->second : -1;
 }
 
 int TSecurityList::AddObject(const QString &key, TSecurity *sec)
@@ -61,8 +62,7 @@ int TSecurityList::AddObject(const QString &key, TSecurity *sec)
     FKeys.append(key);
     FObjects.append(sec);
     const QString folded = key.toCaseFolded();
-    if (!FIndex.contains(folded))
-        FIndex.insert(folded, index);
+    FIndex.emplace(folded, index); // the first keeps its place
     return index;
 }
 

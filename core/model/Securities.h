@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QHash>
+#include "platform/Text.h"
+
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------
 // Securities registry.
@@ -39,7 +41,7 @@ public:
 private:
     QList<QString> FKeys;
     QList<TSecurity *> FObjects;
-    QHash<QString, int> FIndex; // case-folded key -> first position
+    std::unordered_map<QString, int, rtl::TTextHash, rtl::TTextEqual> FIndex; // case-folded key -> first position
 };
 
 // The registry, created on the first call.
@@ -68,7 +70,7 @@ public:
 
 private:
     const TSecurityList &FRegistry;
-    QHash<QString, const TSecurity *> FFound;
+    std::unordered_map<QString, const TSecurity *, rtl::TTextHash, rtl::TTextEqual> FFound;
     // Transactions share the storage of equal names, so a name is first
     // looked for by where its text is stored (each slot keeps its text alive).
     struct TStored {

@@ -3,10 +3,9 @@
 #include "core/ofx/OFXParser.h"
 #include "platform/Text.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -21,9 +20,10 @@ const QString &InvestmentAggregates()
     return text;
 }
 
-const QHash<QString, TOFXTag> &TagTable()
+// The tags the reader acts on, upper-cased.
+const std::unordered_map<QString, TOFXTag, rtl::TTextHash, rtl::TTextEqual> &TagTable()
 {
-    static const QHash<QString, TOFXTag> table = {
+    static const std::unordered_map<QString, TOFXTag, rtl::TTextHash, rtl::TTextEqual> table = {
         {QStringLiteral("<SECLIST>"), TOFXTag::SecList},
         {QStringLiteral("<SECINFO>"), TOFXTag::SecInfo},
         {QStringLiteral("</SECINFO>"), TOFXTag::SecInfoEnd},
@@ -104,9 +104,9 @@ TOFXTagInfo DescribeTag(QStringView written)
     TOFXTagInfo info;
     info.FWritten = written.toString();
     info.FText = rtl::UpperCase(info.FWritten);
-    const auto found = TagTable().constFind(info.FText);
-    if (found != TagTable().constEnd())
-        info.FTag = found.value();
+    const auto found = TagTable().find(info.FText);
+    if (found != TagTable().end())
+        info.FTag = found->second;
     info.FBegins = BeginsTransaction(info.FTag, info.FText);
     info.FEnds = EndsTransaction(info.FTag, info.FText);
     return info;

@@ -6,17 +6,18 @@
 #include "platform/Text.h"
 #include "platform/TextCodec.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace {
 
 const QString FileDefaultAccountType = QStringLiteral("Bank");
 const QString FileDefaultAccountLabel = QStringLiteral("Checking");
+
+using TTextSet = std::unordered_set<QString, rtl::TTextHash, rtl::TTextEqual>;
 
 // Sets the writer up as a conversion does.
 void prepareWriter(quint8 target, const QString &chosenDateFormat)
@@ -47,7 +48,7 @@ THeadParts writeStretch(const std::vector<TParsedTransaction *> &transactions, s
                         quint8 target, TQIFLineSink &sink)
 {
     THeadParts head;
-    QSet<QString> namesSeen; // names as written, so repeats cost no upper-casing later
+    TTextSet namesSeen; // names as written, so repeats cost no upper-casing later
     const TParsedAccount *runAccount = begin > 0 ? transactions[begin - 1]->Account() : nullptr;
     for (size_t i = begin; i < end; ++i) {
         TParsedTransaction *T = transactions[i];
@@ -57,8 +58,7 @@ THeadParts writeStretch(const std::vector<TParsedTransaction *> &transactions, s
             sink.AddLine(TQIFParser::QIFAccountTypeLine(runAccount, FileDefaultAccountType), QStringView());
         }
         const QString &name = T->SecurityName();
-        if (!name.isEmpty() && !T->Ticker().isEmpty() && !namesSeen.contains(name)) {
-            namesSeen.insert(name);
+        if (!name.isEmpty() && !T->Ticker().isEmpty() && namesSeen.insert(name).second) {
             head.Securities.emplace_back(name, T->Ticker());
         }
         TQIFParser::WriteTransaction(T, sink, false, 2, 6, true, target);
@@ -75,21 +75,18 @@ QStringList fileHead(const std::vector<THeadParts> &stretches, quint8 target)
     QStringList scratch;
     QStringList accountList;
     QStringList securityLines;
-    QSet<QString> namesSeen;
-    QSet<QString> securityNames; // upper-cased names already written
+    TTextSet namesSeen;
+    TTextSet securityNames; // upper-cased names already written
     for (const THeadParts &stretch : stretches) {
         for (const TParsedAccount *A : stretch.RunAccounts)
             TQIFParser::QIFAccountInfo(A, scratch, accountList, FileDefaultAccountType, FileDefaultAccountLabel, target);
     }
     for (const THeadParts &stretch : stretches) {
         for (const auto &[name, ticker] : stretch.Securities) {
-            if (namesSeen.contains(name))
+            if (!namesSeen.insert(name).second)
                 continue;
-            namesSeen.insert(name);
-            const QString key = rtl::UpperCase(name);
-            if (securityNames.contains(key))
+            if (!securityNames.insert(rtl::UpperCase(name)).second)
                 continue;
-            securityNames.insert(key);
             securityLines.append(QStringLiteral("!Type:Security"));
             securityLines.append(u'N' + name);
             securityLines.append(u'S' + ticker);
