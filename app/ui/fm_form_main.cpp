@@ -1,5 +1,6 @@
 #include "app/ui/fm_form_main.h"
 
+#include "app/shell/DroppedFiles.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/MenuCommands.h"
 #include "app/shell/Storage.h"
@@ -13,9 +14,11 @@
 #include "core/recognition/DateHelper.h"
 #include "platform/DateTime.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -34,6 +38,8 @@
 #include <QWindow>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -109,6 +115,50 @@ bool IsReturnKey(const QKeyEvent *event)
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
 }
 
+// Decides every drag over one window, whichever of its widgets is under it,
+// before that widget sees it: a text box never takes a dragged file or address
+// as text. Statement files are taken as a copy (the file manager never moves
+// them away); anything else is refused where the drag enters, so the no-drop
+// cursor shows and nothing changes.
+class TFileDropFilter final : public QObject
+{
+public:
+    TFileDropFilter(QWidget *window, std::function<void(const QStringList &)> dropped)
+        : QObject(window)
+        , FWindow(window)
+        , FDropped(std::move(dropped))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave &&
+            type != QEvent::Drop)
+            return false;
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        if (!widget || widget->window() != FWindow)
+            return false;
+        if (type == QEvent::DragLeave)
+            return true;
+        auto *drag = static_cast<QDropEvent *>(event);
+        const std::optional<QStringList> files = DroppedStatementFiles(drag->mimeData());
+        if (!files || !drag->possibleActions().testFlag(Qt::CopyAction)) {
+            drag->ignore();
+            return true;
+        }
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        if (type == QEvent::Drop)
+            FDropped(*files);
+        return true;
+    }
+
+private:
+    const QWidget *FWindow;
+    std::function<void(const QStringList &)> FDropped;
+};
+
 } // namespace
 
 TfmMain::TfmMain(QWidget *parent)
@@ -133,7 +183,11 @@ TfmMain::TfmMain(QWidget *parent)
     setCentralWidget(client);
     CreateStateHolders(paOUT);
     SetTabOrder();
+    NameControls();
     ConnectModel();
+    // Every widget's drags, those of mapping rows built later included.
+    setAcceptDrops(true);
+    qApp->installEventFilter(new TFileDropFilter(this, [this](const QStringList &files) { FilesDropped(files); }));
     resize(DesignWidth, DesignHeight + menuBar()->sizeHint().height());
     FormCreate();
 }
@@ -276,23 +330,24 @@ QWidget *TfmMain::CreateOutputPanel()
         label->setTextFormat(Qt::PlainText);
         label->setFixedHeight(OutputRowHeight);
         grid->addWidget(label, row, 0);
+        return label;
     };
 
-    addLabel(QStringLiteral("Encoding:"), 0);
+    QLabel *encodingLabel = addLabel(QStringLiteral("Encoding:"), 0);
     cbOFXEncoding = new QComboBox(rows);
     cbOFXEncoding->setObjectName(QStringLiteral("cbOFXEncoding"));
     cbOFXEncoding->addItems(EncodingItems);
     cbOFXEncoding->setCurrentIndex(0);
     grid->addWidget(cbOFXEncoding, 0, 1);
 
-    addLabel(QStringLiteral("QIF target:"), 1);
+    QLabel *targetLabel = addLabel(QStringLiteral("QIF target:"), 1);
     cbQIFTarget = new QComboBox(rows);
     cbQIFTarget->setObjectName(QStringLiteral("cbQIFTarget"));
     cbQIFTarget->setMaxVisibleItems(TargetDropDownCount);
     grid->addWidget(cbQIFTarget, 1, 1);
 
     // The fixed pattern of a target shows in the combo's place, so both share the cell.
-    addLabel(QStringLiteral("Date format:"), 2);
+    QLabel *dateFormatLabel = addLabel(QStringLiteral("Date format:"), 2);
     cbQIFOutputDateFormat = new QComboBox(rows);
     cbQIFOutputDateFormat->setObjectName(QStringLiteral("cbQIFOutputDateFormat"));
     cbQIFOutputDateFormat->addItems(OutputDateFormatItems);
@@ -311,6 +366,10 @@ QWidget *TfmMain::CreateOutputPanel()
     grid->addWidget(ckOpenAfterSave, 3, 0, 1, 2);
     for (QComboBox *combo : {cbOFXEncoding, cbQIFTarget, cbQIFOutputDateFormat})
         combo->setFixedHeight(OutputRowHeight);
+    // A screen reader knows a list by its label: as its name it reads the current item.
+    encodingLabel->setBuddy(cbOFXEncoding);
+    targetLabel->setBuddy(cbQIFTarget);
+    dateFormatLabel->setBuddy(cbQIFOutputDateFormat);
     grid->setColumnStretch(1, 1);
     // The bottom rows give way to a narrow panel; the mapping rows do not, so
     // the splitter stops where the widest of them still shows whole.
@@ -377,6 +436,17 @@ void TfmMain::SetTabOrder()
                                  meSource};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+// What a screen reader tells of the controls without a caption or label of
+// their own. The tab bar, like a list, is read by its current tab; the tab
+// widget around it says what the tabs switch.
+void TfmMain::NameControls()
+{
+    edFileName->setAccessibleName(QStringLiteral("File name"));
+    tcMain->setAccessibleName(QStringLiteral("Views"));
+    grTransactions->setAccessibleName(QStringLiteral("Transactions"));
+    meSource->setAccessibleName(QStringLiteral("Source"));
 }
 
 // The newest row shows on top, directly under the heading: its boxes come
@@ -603,6 +673,15 @@ void TfmMain::keyPressEvent(QKeyEvent *event)
 void TfmMain::btBrowseClick()
 {
     RunCommand([this] { FModel->Browse(); });
+}
+
+// The drop is answered first, so the file manager goes on at once; the files
+// then open as if chosen in the open dialog.
+void TfmMain::FilesDropped(const QStringList &files)
+{
+    QMetaObject::invokeMethod(
+        this, [this, files] { RunCommand([this, &files] { FModel->OpenChosenFiles(files); }); },
+        Qt::QueuedConnection);
 }
 
 void TfmMain::btSaveClick()
