@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -139,10 +140,18 @@ public:
         const auto *widget = qobject_cast<const QWidget *>(watched);
         if (!widget || widget->window() != FWindow)
             return false;
-        if (type == QEvent::DragLeave)
+        if (type == QEvent::DragLeave) {
+            FDecided = {};
             return true;
+        }
         auto *drag = static_cast<QDropEvent *>(event);
-        const std::optional<QStringList> files = DroppedStatementFiles(drag->mimeData());
+        // Decided where the drag enters and looked at once more where it drops;
+        // the moves between follow the entry, without asking the disk again.
+        if (type != QEvent::DragMove || FDecided.Data != drag->mimeData())
+            FDecided = {drag->mimeData(), DroppedStatementFiles(drag->mimeData())};
+        const std::optional<QStringList> files = FDecided.Files;
+        if (type == QEvent::Drop)
+            FDecided = {};
         if (!files || !drag->possibleActions().testFlag(Qt::CopyAction)) {
             drag->ignore();
             return true;
@@ -155,8 +164,14 @@ public:
     }
 
 private:
+    struct TDecision {
+        const QMimeData *Data = nullptr;
+        std::optional<QStringList> Files;
+    };
+
     const QWidget *FWindow;
     std::function<void(const QStringList &)> FDropped;
+    TDecision FDecided;
 };
 
 } // namespace
