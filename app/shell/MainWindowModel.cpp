@@ -175,15 +175,25 @@ bool TMainWindowModel::Browse()
     TDesktop *desktop = Desktop();
     if (!desktop || !desktop->ExecuteOpen(OpenDialog1))
         return false;
+    OpenChosenFiles(OpenDialog1.Files);
+    return true;
+}
+
+void TMainWindowModel::OpenChosenFiles(const QStringList &chosen)
+{
+    if (chosen.isEmpty())
+        return;
+    // `chosen` may be the dialog's own list, which the dialog then takes over.
+    const QStringList files = chosen;
+    OpenDialog1.Files = files;
+    OpenDialog1.FileName = files.first();
     ClearListView();
-    const QStringList files = OpenDialog1.Files;
     RunLoading([this, &files] {
         for (const QString &path : files) {
             emit fileLoading(path);
             LoadFile(path);
         }
     });
-    return true;
 }
 
 void TMainWindowModel::EncodingChange(const QString &fileNameText)

@@ -76,6 +76,10 @@ public:
     // The open command: shows the open dialog and loads every chosen file into
     // an emptied list; false when the dialog was cancelled (nothing changes).
     bool Browse();
+    // Everything that follows a confirmed choice of `files` in the open
+    // dialog, in their order: what Browse does after the dialog, and what
+    // files dropped on the window do.
+    void OpenChosenFiles(const QStringList &files);
     // Reads one file and imports it. An error of the import escapes.
     void LoadFile(const QString &aFileName);
     // The import of one file's lines (LoadFile after the reading): the Source

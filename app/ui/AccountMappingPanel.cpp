@@ -94,6 +94,17 @@ void TAccountMappingPanel::AddRow(int row, const QString &label, const QString &
     widgets.TypeBox->addItems(AccountTypeItems);
     widgets.TypeBox->setCurrentIndex(std::max(0, int(AccountTypeItems.indexOf(typeText))));
 
+    // What a screen reader tells of the row's boxes: the name box is labelled
+    // by the account's label, the type list (known by its current item) says
+    // whose type it holds. The name box carries the label as its name too, as
+    // it is written: a label holding "&" is no buddy, which would make the "&"
+    // a keyboard mnemonic and drop it from what is read.
+    const QString shownLabel = rowLabel->text();
+    widgets.NameBox->setAccessibleName(shownLabel);
+    if (!shownLabel.contains(u'&'))
+        rowLabel->setBuddy(widgets.NameBox);
+    widgets.TypeBox->setAccessibleDescription(QStringLiteral("Type of ") + shownLabel);
+
     rowLayout->addWidget(rowLabel);
     rowLayout->addWidget(widgets.NameBox);
     rowLayout->addWidget(widgets.TypeBox);

@@ -1,5 +1,6 @@
 #include "app/ui/fm_form_main.h"
 
+#include "app/shell/DroppedFiles.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/MenuCommands.h"
 #include "app/shell/Storage.h"
@@ -16,9 +17,11 @@
 #include "core/recognition/DateHelper.h"
 #include "platform/DateTime.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,11 +29,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -38,6 +43,8 @@
 #include <QWindow>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -113,6 +120,64 @@ bool IsReturnKey(const QKeyEvent *event)
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
 }
 
+// Decides every drag over one window, whichever of its widgets is under it,
+// before that widget sees it: a text box never takes a dragged file or address
+// as text. Statement files are taken as a copy (the file manager never moves
+// them away); anything else is refused where the drag enters, so the no-drop
+// cursor shows and nothing changes.
+class TFileDropFilter final : public QObject
+{
+public:
+    TFileDropFilter(QWidget *window, std::function<void(const QStringList &)> dropped)
+        : QObject(window)
+        , FWindow(window)
+        , FDropped(std::move(dropped))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave &&
+            type != QEvent::Drop)
+            return false;
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        if (!widget || widget->window() != FWindow)
+            return false;
+        if (type == QEvent::DragLeave) {
+            FDecided = {};
+            return true;
+        }
+        auto *drag = static_cast<QDropEvent *>(event);
+        // Decided where the drag enters and looked at once more where it drops;
+        // the moves between follow the entry, without asking the disk again.
+        if (type != QEvent::DragMove || FDecided.Data != drag->mimeData())
+            FDecided = {drag->mimeData(), DroppedStatementFiles(drag->mimeData())};
+        const std::optional<QStringList> files = FDecided.Files;
+        if (type == QEvent::Drop)
+            FDecided = {};
+        if (!files || !drag->possibleActions().testFlag(Qt::CopyAction)) {
+            drag->ignore();
+            return true;
+        }
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        if (type == QEvent::Drop)
+            FDropped(*files);
+        return true;
+    }
+
+private:
+    struct TDecision {
+        const QMimeData *Data = nullptr;
+        std::optional<QStringList> Files;
+    };
+
+    const QWidget *FWindow;
+    std::function<void(const QStringList &)> FDropped;
+    TDecision FDecided;
+};
+
 } // namespace
 
 TfmMain::TfmMain(QWidget *parent)
@@ -137,7 +202,11 @@ TfmMain::TfmMain(QWidget *parent)
     setCentralWidget(client);
     CreateStateHolders(paOUT);
     SetTabOrder();
+    NameControls();
     ConnectModel();
+    // Every widget's drags, those of mapping rows built later included.
+    setAcceptDrops(true);
+    qApp->installEventFilter(new TFileDropFilter(this, [this](const QStringList &files) { FilesDropped(files); }));
     resize(DesignWidth, DesignHeight + menuBar()->sizeHint().height());
     FormCreate();
     SizeOutputPanel();
@@ -292,23 +361,24 @@ QWidget *TfmMain::CreateOutputPanel()
         label->setTextFormat(Qt::PlainText);
         label->setFixedHeight(OutputRowHeight);
         grid->addWidget(label, row, 0);
+        return label;
     };
 
-    addLabel(QStringLiteral("Encoding:"), 0);
+    QLabel *encodingLabel = addLabel(QStringLiteral("Encoding:"), 0);
     cbOFXEncoding = new TElidedComboBox(rows);
     cbOFXEncoding->setObjectName(QStringLiteral("cbOFXEncoding"));
     cbOFXEncoding->addItems(EncodingItems);
     cbOFXEncoding->setCurrentIndex(0);
     grid->addWidget(cbOFXEncoding, 0, 1);
 
-    addLabel(QStringLiteral("QIF target:"), 1);
+    QLabel *targetLabel = addLabel(QStringLiteral("QIF target:"), 1);
     cbQIFTarget = new TElidedComboBox(rows);
     cbQIFTarget->setObjectName(QStringLiteral("cbQIFTarget"));
     cbQIFTarget->setMaxVisibleItems(TargetDropDownCount);
     grid->addWidget(cbQIFTarget, 1, 1);
 
     // The fixed pattern of a target shows in the combo's place, so both share the cell.
-    addLabel(QStringLiteral("Date format:"), 2);
+    QLabel *dateFormatLabel = addLabel(QStringLiteral("Date format:"), 2);
     cbQIFOutputDateFormat = new TElidedComboBox(rows);
     cbQIFOutputDateFormat->setObjectName(QStringLiteral("cbQIFOutputDateFormat"));
     cbQIFOutputDateFormat->addItems(OutputDateFormatItems);
@@ -327,6 +397,10 @@ QWidget *TfmMain::CreateOutputPanel()
     grid->addWidget(ckOpenAfterSave, 3, 0, 1, 2);
     for (QComboBox *combo : {cbOFXEncoding, cbQIFTarget, cbQIFOutputDateFormat})
         combo->setFixedHeight(OutputRowHeight);
+    // A screen reader knows a list by its label: as its name it reads the current item.
+    encodingLabel->setBuddy(cbOFXEncoding);
+    targetLabel->setBuddy(cbQIFTarget);
+    dateFormatLabel->setBuddy(cbQIFOutputDateFormat);
     grid->setColumnStretch(1, 1);
     // The splitter stops where the labels still show whole beside the lists'
     // arrows, which cut their items with an ellipsis, and where the widest
@@ -405,6 +479,17 @@ void TfmMain::SetTabOrder()
                                  meSource};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+// What a screen reader tells of the controls without a caption or label of
+// their own. The tab bar, like a list, is read by its current tab; the tab
+// widget around it says what the tabs switch.
+void TfmMain::NameControls()
+{
+    edFileName->setAccessibleName(QStringLiteral("File name"));
+    tcMain->setAccessibleName(QStringLiteral("Views"));
+    grTransactions->setAccessibleName(QStringLiteral("Transactions"));
+    meSource->setAccessibleName(QStringLiteral("Source"));
 }
 
 // The newest row shows on top, directly under the heading: its boxes come
@@ -631,6 +716,15 @@ void TfmMain::keyPressEvent(QKeyEvent *event)
 void TfmMain::btBrowseClick()
 {
     RunCommand([this] { FModel->Browse(); });
+}
+
+// The drop is answered first, so the file manager goes on at once; the files
+// then open as if chosen in the open dialog.
+void TfmMain::FilesDropped(const QStringList &files)
+{
+    QMetaObject::invokeMethod(
+        this, [this, files] { RunCommand([this, &files] { FModel->OpenChosenFiles(files); }); },
+        Qt::QueuedConnection);
 }
 
 void TfmMain::btSaveClick()

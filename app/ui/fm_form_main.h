@@ -63,6 +63,7 @@ private:
     QWidget *CreateSourceTab();
     void CreateStateHolders(QWidget *owner);
     void SetTabOrder();
+    void NameControls();
     void ConnectModel();
     void RestoreSettings();
     void RestoreGeometry(int left, int top, int width, int height);
@@ -75,6 +76,8 @@ private:
     void AppIdle();
     void FormCloseQuery();
     void btBrowseClick();
+    // Statement files dropped on the window.
+    void FilesDropped(const QStringList &files);
     void btSaveClick();
     void btChangeAmountSignClick();
     void cbEncodingChange();
