@@ -2,8 +2,7 @@
 
 #include "app/shell/Storage.h"
 #include "app/shell/Version.h"
-#include "tests/support/ScriptedDesktop.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/ShownMainWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -108,24 +107,19 @@ void ExpectReadable(const std::vector<TTextRecorder::TDrawn> &drawn, const QStri
     }
 }
 
-class WindowSizesTest : public ::testing::Test
+class WindowSizesTest : public TestSupport::ShownMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FTemp.isValid());
-        SettingsHelperUnit::Initialize();
-        SetStorageBaseFolder(FTemp.path());
-        SetOriginFilePath(FTemp.filePath(QStringLiteral("origin.txt")));
+        ShownMainWindowTest::SetUp();
         FDesktop.SetDownloadsFolder(FTemp.path());
     }
 
     void TearDown() override
     {
-        FWindow.reset();
+        ShownMainWindowTest::TearDown();
         QApplication::setFont(FFont);
-        SetOriginFilePath(QString());
-        SettingsHelperUnit::Finalize();
     }
 
     // A statement of `accounts` accounts with `perAccount` transactions each.
@@ -153,22 +147,10 @@ protected:
             large.setPointSizeF(pointSize);
             QApplication::setFont(large);
         }
-        FDesktop.QueueOpenChoice({statement});
-        FWindow = std::make_unique<TfmMain>();
-        FWindow->show();
-        QApplication::setActiveWindow(FWindow.get());
-        // The load, then the layouts it asks for, then the scroll bars they show.
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        ShownMainWindowTest::StartWindow({statement});
+        // Once more for the scroll bars that the loaded rows' layouts show.
+        QCoreApplication::processEvents();
         return *FWindow;
-    }
-
-    template <typename T>
-    T *Find(const QString &name) const
-    {
-        T *child = FWindow->findChild<T *>(name);
-        EXPECT_NE(child, nullptr) << qPrintable(name);
-        return child;
     }
 
     enum TSplit { Designed, PanelLimit, GridLimit };
@@ -247,11 +229,8 @@ protected:
         }
     }
 
-    QTemporaryDir FTemp;
-    TScriptedDesktop FDesktop;
     const QFont FFont = QApplication::font();
     TTextRecorder FRecorder;
-    std::unique_ptr<TfmMain> FWindow;
 };
 
 } // namespace
