@@ -759,6 +759,7 @@ const std::vector<qsizetype> &TSourceLayout::RowStarts(qsizetype line, qsizetype
     slot->Index = index;
     slot->Used = ++FUses;
     slot->Starts.clear();
+    ++FPartsLaidOut;
     qsizetype start = part.From;
     do {
         slot->Starts.push_back(start);
@@ -794,9 +795,14 @@ void TSourceLayout::LayOut(qsizetype line, qsizetype index, qint64 rows)
 
 qint64 TSourceLayout::RowsOf(qsizetype line)
 {
-    if (!IsUniformLong(line)) {
-        for (qsizetype index = 0; index < PartCount(line); ++index)
-            RowStarts(line, index);
+    // Only the parts not laid out yet: the row starts of a few parts are
+    // kept, so asking for every part again would lay out a long line anew.
+    if (!FLaidOut[size_t(line)]) {
+        const auto found = FStretched.find(line);
+        for (qsizetype index = 0; index < PartCount(line); ++index) {
+            if (found == FStretched.end() || !found->second.LaidOut[size_t(index)])
+                RowStarts(line, index);
+        }
     }
     return FRows.At(line);
 }

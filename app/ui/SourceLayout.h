@@ -186,6 +186,9 @@ public:
 
     const TTextWidths &Widths() const { return FWidths; }
     int Width() const { return FWidth; }
+    // How many times a part of a line (a line, or a stretch of a long one)
+    // was laid out, whether or not it had been before.
+    qint64 PartsLaidOut() const { return FPartsLaidOut; }
 
 private:
     // Prefix sums of row counts that change one at a time (a Fenwick tree).
@@ -273,6 +276,7 @@ private:
     std::unordered_map<qsizetype, TStretches> FStretched;
     std::array<TPartRows, 4> FPartRows;
     quint64 FUses = 0;
+    qint64 FPartsLaidOut = 0;
     // Widths per unit of the sample, for the estimates (1/64 px).
     double FAsciiUnitWidth = 0;
     double FOtherUnitWidth = 0;

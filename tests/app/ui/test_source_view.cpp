@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -350,6 +351,43 @@ TEST(SourceLayout, OnlyTheLinesAskedForAreLaidOutAndTheRestAreEstimated)
     for (qsizetype next; (next = layout.RowEnd(0, start)) <= far;)
         start = next;
     EXPECT_EQ(found.Start, start);
+}
+
+TEST(SourceLayout, ALongLineLaidOutIsNotLaidOutAgainToCountOrFindItsRows)
+{
+    // More stretches than the layout keeps the row starts of.
+    const QString words = (ThaiShop + u' ' + ThaiMarket + QStringLiteral(" 1234 ")).repeated(4000);
+    ASSERT_GT(words.size(), 5 * TSourceLayout::Stretch);
+    const QStringList lines{words};
+    int shaped = 0;
+    TSourceLayout layout;
+    layout.Reset(&lines, CountedShapingWidths(shaped), 400 * Px);
+    const qint64 rows = layout.RowsOf(0);
+    ASSERT_TRUE(layout.IsLaidOut(0));
+    ASSERT_GT(layout.PartsLaidOut(), 4);
+
+    // Asked again anywhere along it, each lookup lays out at most the
+    // stretch it looks into, and counting lays out nothing.
+    struct Lookup {
+        const char *name;
+        std::function<void()> ask;
+        qint64 mostLaidOut;
+    };
+    const qsizetype far = words.size() - 1000;
+    const Lookup lookups[] = {
+        {"RowsOf", [&] { EXPECT_EQ(layout.RowsOf(0), rows); }, 0},
+        {"RowStart near the end", [&] { EXPECT_GT(layout.RowStart(0, rows - 2), far - 2000); }, 1},
+        {"RowStart at the start", [&] { EXPECT_EQ(layout.RowStart(0, 0), 0); }, 1},
+        {"RowOf far in", [&] { EXPECT_GT(layout.RowOf(0, far), rows / 2); }, 1},
+        {"RowOf in the middle", [&] { EXPECT_LT(layout.RowOf(0, words.size() / 2), rows); }, 1},
+        {"RowsOf again", [&] { EXPECT_EQ(layout.RowsOf(0), rows); }, 0},
+    };
+    for (const Lookup &lookup : lookups) {
+        SCOPED_TRACE(lookup.name);
+        const qint64 before = layout.PartsLaidOut();
+        lookup.ask();
+        EXPECT_LE(layout.PartsLaidOut() - before, lookup.mostLaidOut);
+    }
 }
 
 TEST(SourceLayout, RowsAreMovedCountedAndFoundAsByWalkingThemOneByOne)
