@@ -159,13 +159,16 @@ std::pair<qsizetype, qsizetype> RunAround(QStringView line, qsizetype at)
 }
 
 // True when a row holds text that runs right to left, which the text engine
-// shows in another order than it is written.
+// shows in another order than it is written: letters of those scripts, the
+// marks that open such a run, and Arabic-Indic digits, which with a neutral
+// between them run right to left with no letter near.
 bool ReordersRow(QStringView row)
 {
     return std::any_of(row.begin(), row.end(), [](QChar c) {
         switch (c.direction()) {
         case QChar::DirR:
         case QChar::DirAL:
+        case QChar::DirAN:
         case QChar::DirRLE:
         case QChar::DirRLO:
         case QChar::DirRLI:
