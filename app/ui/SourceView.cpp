@@ -284,6 +284,10 @@ void TSourceView::EnsureLayout()
     FLaidOut = true;
     FLaidOutWidth = width;
     FTop = FLayout.RowAt(FTopPlace.Line, FTopPlace.Offset);
+    // Also when laid out for a caller other than a resize (the rows read
+    // while hidden): the kept row alone may leave the screen's lower part
+    // empty at the new width, and the scroll bar still counts the old rows.
+    ShowTop();
 }
 
 void TSourceView::UpdateRows()

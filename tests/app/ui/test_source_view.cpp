@@ -711,6 +711,55 @@ TEST_F(SourceViewTest, TheLineAtTheTopStaysThereWhenTheRowsChange)
     }
 }
 
+TEST_F(SourceViewTest, AfterAChangeOfWidthTheScreenStaysFullAndTheScrollBarCountsTheNewRows)
+{
+    // 21 rows on screen; a line of 30 rows at the width it ends at, about
+    // twice as many at the narrower one before, scrolled to its row 15 there.
+    // The width changes while the view is hidden (behind another tab); a
+    // picture of it is taken and its rows are read before it shows again.
+    const int lineHeight = FView->LineHeight();
+    const int height = 21 * lineHeight + 2 * FView->frameWidth();
+    const auto placeAt = [this, lineHeight](int row) {
+        return FView->PositionAt(QPoint(FView->TextArea().left(), row * lineHeight + 1)).Offset;
+    };
+    for (const QString &text : {QStringLiteral("x"), QString::fromUtf16(u"\u0E23\u0E49\u0E32\u0E19 ")}) {
+        SCOPED_TRACE(text.toStdString());
+        FView->show();
+        FView->resize(500, height);
+        QCoreApplication::processEvents();
+        FView->SetLines({text.repeated(4000)});
+        const QStringList wide = FView->RowTexts(0).mid(0, 30);
+        std::vector<qsizetype> starts;
+        for (qsizetype at = 0; const QString &row : wide) {
+            starts.push_back(at);
+            at += row.size();
+        }
+        FView->SetLines({wide.join(QString())});
+        FView->resize(250, height);
+        QCoreApplication::processEvents();
+        QScrollBar *bar = FView->verticalScrollBar();
+        while (placeAt(0) < starts[15] && bar->value() < bar->maximum())
+            bar->setValue(bar->value() + 1);
+        ASSERT_GE(bar->maximum(), 30);
+        ASSERT_LT(placeAt(0), starts[16]);
+
+        FView->hide();
+        FView->resize(500, height);
+        FView->grab();
+        ASSERT_EQ(FView->RowTexts(0), wide);
+        for (const bool shown : {false, true}) {
+            if (shown) {
+                FView->show();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(placeAt(0), starts[9]) << shown;
+            EXPECT_EQ(placeAt(20), starts[29]) << shown;
+            EXPECT_EQ(bar->maximum(), 9) << shown;
+            EXPECT_EQ(bar->value(), 9) << shown;
+        }
+    }
+}
+
 void PrintTo(const TSourceView::TPosition &position, std::ostream *out)
 {
     *out << "line " << position.Line << " offset " << position.Offset;
