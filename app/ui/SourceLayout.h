@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/SourceClusters.h"
+
 #include <QFont>
 #include <QHash>
 #include <QStringList>
@@ -90,17 +92,6 @@ private:
     mutable std::unordered_map<int, TAfterScript> FAfter;
 };
 
-// The longest cluster, in UTF-16 units: a longer grapheme cluster (a run of
-// marks) is cut into clusters of this length, so that no text makes a row
-// of one cluster without end.
-inline constexpr qsizetype MaxCluster = 32;
-
-// Where the cluster that starts at `at` ends: the extended grapheme cluster
-// (a character with its marks, a pictograph sequence joined by U+200D, a
-// flag), or for a letter of the Indic scripts, Thai, Tibetan, Myanmar or
-// Khmer its syllable, as judged from `at` whatever comes before it, cut after
-// MaxCluster units, never inside a surrogate pair.
-qsizetype ClusterEnd(QStringView text, qsizetype at);
 // True when every unit of `text` is ASCII; the second shares a long text out
 // among the processors.
 bool IsAsciiText(QStringView text);
@@ -195,6 +186,9 @@ public:
 
     const TTextWidths &Widths() const { return FWidths; }
     int Width() const { return FWidth; }
+    // How many times a part of a line (a line, or a stretch of a long one)
+    // was laid out, whether or not it had been before.
+    qint64 PartsLaidOut() const { return FPartsLaidOut; }
 
 private:
     // Prefix sums of row counts that change one at a time (a Fenwick tree).
@@ -282,6 +276,7 @@ private:
     std::unordered_map<qsizetype, TStretches> FStretched;
     std::array<TPartRows, 4> FPartRows;
     quint64 FUses = 0;
+    qint64 FPartsLaidOut = 0;
     // Widths per unit of the sample, for the estimates (1/64 px).
     double FAsciiUnitWidth = 0;
     double FOtherUnitWidth = 0;

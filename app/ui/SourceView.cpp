@@ -161,13 +161,16 @@ std::pair<qsizetype, qsizetype> RunAround(QStringView line, qsizetype at)
 }
 
 // True when a row holds text that runs right to left, which the text engine
-// shows in another order than it is written.
+// shows in another order than it is written: letters of those scripts, the
+// marks that open such a run, and Arabic-Indic digits, which with a neutral
+// between them run right to left with no letter near.
 bool ReordersRow(QStringView row)
 {
     return std::any_of(row.begin(), row.end(), [](QChar c) {
         switch (c.direction()) {
         case QChar::DirR:
         case QChar::DirAL:
+        case QChar::DirAN:
         case QChar::DirRLE:
         case QChar::DirRLO:
         case QChar::DirRLI:
@@ -285,6 +288,10 @@ void TSourceView::EnsureLayout()
     FLaidOut = true;
     FLaidOutWidth = width;
     FTop = FLayout.RowAt(FTopPlace.Line, FTopPlace.Offset);
+    // Also when laid out for a caller other than a resize (the rows read
+    // while hidden): the kept row alone may leave the screen's lower part
+    // empty at the new width, and the scroll bar still counts the old rows.
+    ShowTop();
 }
 
 void TSourceView::UpdateRows()

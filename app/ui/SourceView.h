@@ -105,7 +105,8 @@ private:
     // The width the rows are laid out for (1/64 px).
     int RowWidth() const;
     // Lays the lines out again when they, the font or the width changed; the
-    // row that holds the place kept at the top comes to the top.
+    // row that holds the place kept at the top comes to the top, as ShowTop
+    // shows it.
     void EnsureLayout();
     // Lays out and sets the scroll bar, only while shown, so loading files
     // behind another tab costs nothing.

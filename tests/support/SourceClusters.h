@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/SourceLayout.h"
+#include "app/ui/SourceClusters.h"
 
 #include <QStringList>
 

@@ -1,7 +1,9 @@
+#include "app/ui/SourceClusters.h"
 #include "app/ui/SourceLayout.h"
 #include "tests/support/SourceClusters.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -122,8 +124,70 @@ QString FaultOfBoundary(const QList<uint> &text, qsizetype at)
     return QString();
 }
 
+// `text` cut into pieces of `size` units, the last one shorter.
+QStringList Chunks(const QString &text, qsizetype size)
+{
+    QStringList chunks;
+    for (qsizetype at = 0; at < text.size(); at += size)
+        chunks << text.mid(at, size);
+    return chunks;
+}
+
+const QString Acute = QString::fromUtf16(u"\u0301");
+const QString Joiner = QString::fromUtf16(u"\u200D");
+const QString Family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+
 } // namespace
 
+TEST(SourceClusters, ClustersFollowTheGraphemeRulesAndAreCutAfterALimit)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QStringList clusters;
+    };
+    const QString flagFr = QString::fromUtf16(u"\U0001F1EB\U0001F1F7");
+    const QString regionalX = QString::fromUtf16(u"\U0001F1FD");
+    const QString tremolo = QString::fromUtf16(u"\U0001D167"); // a combining mark beyond the BMP
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    const QString thousandMarks = u'e' + QString(1000, Acute[0]);
+    const Case cases[] = {
+        {"letter and marks", QString::fromUtf16(u"e\u0301\u0302x"), {QString::fromUtf16(u"e\u0301\u0302"), "x"}},
+        {"pictographs joined", Family + u'a', {Family, "a"}},
+        {"letters after a joiner", u'a' + Joiner + u'a' + Joiner + u'a', {u'a' + Joiner, u'a' + Joiner, "a"}},
+        {"flags in pairs", flagFr + flagFr + regionalX, {flagFr, flagFr, regionalX}},
+        {"skin tone", QString::fromUtf16(u"\U0001F44D\U0001F3FD!"), {QString::fromUtf16(u"\U0001F44D\U0001F3FD"), "!"}},
+        {"hangul jamo", QString::fromUtf16(u"\u1100\u1161\u11A8\u1100"), {QString::fromUtf16(u"\u1100\u1161\u11A8"), QString::fromUtf16(u"\u1100")}},
+        {"wide characters", QString::fromUtf16(u"日本"), {QString::fromUtf16(u"日"), QString::fromUtf16(u"本")}},
+        {"a run of marks cut after the limit", thousandMarks, Chunks(thousandMarks, MaxCluster)},
+        {"a surrogate pair at the limit stays whole", u'e' + QString(MaxCluster - 2, Acute[0]) + tremolo + tremolo + tremolo,
+         {u'e' + QString(MaxCluster - 2, Acute[0]), tremolo + tremolo + tremolo}},
+        {"a surrogate pair among Indic letters stays whole", QString::fromUtf16(u"\u0915") + smile + QString::fromUtf16(u"\u0915"),
+         {QString::fromUtf16(u"\u0915"), smile, QString::fromUtf16(u"\u0915")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TestSupport::Clusters(c.text), c.clusters);
+    }
+}
+
+TEST(SourceClusters, CharactersOfTheCommonScriptsEndTheirClusterAsTheGraphemeRulesSay)
+{
+    // Letters of common scripts are taken one at a time without asking the
+    // rules; whatever follows them, the cluster must end where the rules say.
+    const char16_t firsts[] = {u'a', 0x00E9, 0x02FF, 0x0391, 0x0482, 0x05D0, 0x05EA, 0x3000, 0x3029, 0x3041,
+                               0x3096, 0x30A1, 0x30FC, 0x4E00, 0x9FFF, 0xAC00, 0xAC01, 0xD7A3, 0xFF01, 0xFF5E};
+    const char16_t nexts[] = {u'b',   0x00E9, 0x0301, 0x0483, 0x05B0, 0x05D1, 0x0E33, 0x11A8, 0x1160,
+                              0x200C, 0x200D, 0x302A, 0x3099, 0x309B, 0x4E01, 0xAC00, 0xFE0F, 0xFF9E};
+    for (const char16_t first : firsts) {
+        for (const char16_t next : nexts) {
+            const QString text = QString(QChar(first)) + QChar(next) + u'z';
+            QTextBoundaryFinder rules(QTextBoundaryFinder::Grapheme, text);
+            EXPECT_EQ(ClusterEnd(text, 0), rules.toNextBoundary())
+                << std::hex << int(first) << " " << int(next);
+        }
+    }
+}
 TEST(SourceClusters, SharedCharactersStayWholeBesideLettersJudgedBySyllables)
 {
     struct Case {

@@ -11,13 +11,13 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -79,70 +79,11 @@ QStringList Rows(TSourceLayout &layout, qsizetype line, const QString &text)
     return rows;
 }
 
-// `text` cut into pieces of `size` units, the last one shorter.
-QStringList Chunks(const QString &text, qsizetype size)
-{
-    QStringList chunks;
-    for (qsizetype at = 0; at < text.size(); at += size)
-        chunks << text.mid(at, size);
-    return chunks;
-}
-
 const QString Acute = QString::fromUtf16(u"\u0301");
 const QString Joiner = QString::fromUtf16(u"\u200D");
 const QString Family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
 
 } // namespace
-
-TEST(SourceLayout, ClustersFollowTheGraphemeRulesAndAreCutAfterALimit)
-{
-    struct Case {
-        const char *name;
-        QString text;
-        QStringList clusters;
-    };
-    const QString flagFr = QString::fromUtf16(u"\U0001F1EB\U0001F1F7");
-    const QString regionalX = QString::fromUtf16(u"\U0001F1FD");
-    const QString tremolo = QString::fromUtf16(u"\U0001D167"); // a combining mark beyond the BMP
-    const QString smile = QString::fromUtf16(u"\U0001F600");
-    const QString thousandMarks = u'e' + QString(1000, Acute[0]);
-    const Case cases[] = {
-        {"letter and marks", QString::fromUtf16(u"e\u0301\u0302x"), {QString::fromUtf16(u"e\u0301\u0302"), "x"}},
-        {"pictographs joined", Family + u'a', {Family, "a"}},
-        {"letters after a joiner", u'a' + Joiner + u'a' + Joiner + u'a', {u'a' + Joiner, u'a' + Joiner, "a"}},
-        {"flags in pairs", flagFr + flagFr + regionalX, {flagFr, flagFr, regionalX}},
-        {"skin tone", QString::fromUtf16(u"\U0001F44D\U0001F3FD!"), {QString::fromUtf16(u"\U0001F44D\U0001F3FD"), "!"}},
-        {"hangul jamo", QString::fromUtf16(u"\u1100\u1161\u11A8\u1100"), {QString::fromUtf16(u"\u1100\u1161\u11A8"), QString::fromUtf16(u"\u1100")}},
-        {"wide characters", QString::fromUtf16(u"日本"), {QString::fromUtf16(u"日"), QString::fromUtf16(u"本")}},
-        {"a run of marks cut after the limit", thousandMarks, Chunks(thousandMarks, MaxCluster)},
-        {"a surrogate pair at the limit stays whole", u'e' + QString(MaxCluster - 2, Acute[0]) + tremolo + tremolo + tremolo,
-         {u'e' + QString(MaxCluster - 2, Acute[0]), tremolo + tremolo + tremolo}},
-        {"a surrogate pair among Indic letters stays whole", QString::fromUtf16(u"\u0915") + smile + QString::fromUtf16(u"\u0915"),
-         {QString::fromUtf16(u"\u0915"), smile, QString::fromUtf16(u"\u0915")}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(TestSupport::Clusters(c.text), c.clusters);
-    }
-}
-
-TEST(SourceLayout, CharactersOfTheCommonScriptsEndTheirClusterAsTheGraphemeRulesSay)
-{
-    // Letters of common scripts are taken one at a time without asking the
-    // rules; whatever follows them, the cluster must end where the rules say.
-    const char16_t firsts[] = {u'a', 0x00E9, 0x02FF, 0x0391, 0x0482, 0x05D0, 0x05EA, 0x3000, 0x3029, 0x3041,
-                               0x3096, 0x30A1, 0x30FC, 0x4E00, 0x9FFF, 0xAC00, 0xAC01, 0xD7A3, 0xFF01, 0xFF5E};
-    const char16_t nexts[] = {u'b',   0x00E9, 0x0301, 0x0483, 0x05B0, 0x05D1, 0x0E33, 0x11A8, 0x1160,
-                              0x200C, 0x200D, 0x302A, 0x3099, 0x309B, 0x4E01, 0xAC00, 0xFE0F, 0xFF9E};
-    for (const char16_t first : firsts) {
-        for (const char16_t next : nexts) {
-            const QString text = QString(QChar(first)) + QChar(next) + u'z';
-            QTextBoundaryFinder rules(QTextBoundaryFinder::Grapheme, text);
-            EXPECT_EQ(ClusterEnd(text, 0), rules.toNextBoundary())
-                << std::hex << int(first) << " " << int(next);
-        }
-    }
-}
 
 TEST(SourceLayout, ARowTakesTheWholeClustersThatFitItsWidth)
 {
@@ -410,6 +351,43 @@ TEST(SourceLayout, OnlyTheLinesAskedForAreLaidOutAndTheRestAreEstimated)
     for (qsizetype next; (next = layout.RowEnd(0, start)) <= far;)
         start = next;
     EXPECT_EQ(found.Start, start);
+}
+
+TEST(SourceLayout, ALongLineLaidOutIsNotLaidOutAgainToCountOrFindItsRows)
+{
+    // More stretches than the layout keeps the row starts of.
+    const QString words = (ThaiShop + u' ' + ThaiMarket + QStringLiteral(" 1234 ")).repeated(4000);
+    ASSERT_GT(words.size(), 5 * TSourceLayout::Stretch);
+    const QStringList lines{words};
+    int shaped = 0;
+    TSourceLayout layout;
+    layout.Reset(&lines, CountedShapingWidths(shaped), 400 * Px);
+    const qint64 rows = layout.RowsOf(0);
+    ASSERT_TRUE(layout.IsLaidOut(0));
+    ASSERT_GT(layout.PartsLaidOut(), 4);
+
+    // Asked again anywhere along it, each lookup lays out at most the
+    // stretch it looks into, and counting lays out nothing.
+    struct Lookup {
+        const char *name;
+        std::function<void()> ask;
+        qint64 mostLaidOut;
+    };
+    const qsizetype far = words.size() - 1000;
+    const Lookup lookups[] = {
+        {"RowsOf", [&] { EXPECT_EQ(layout.RowsOf(0), rows); }, 0},
+        {"RowStart near the end", [&] { EXPECT_GT(layout.RowStart(0, rows - 2), far - 2000); }, 1},
+        {"RowStart at the start", [&] { EXPECT_EQ(layout.RowStart(0, 0), 0); }, 1},
+        {"RowOf far in", [&] { EXPECT_GT(layout.RowOf(0, far), rows / 2); }, 1},
+        {"RowOf in the middle", [&] { EXPECT_LT(layout.RowOf(0, words.size() / 2), rows); }, 1},
+        {"RowsOf again", [&] { EXPECT_EQ(layout.RowsOf(0), rows); }, 0},
+    };
+    for (const Lookup &lookup : lookups) {
+        SCOPED_TRACE(lookup.name);
+        const qint64 before = layout.PartsLaidOut();
+        lookup.ask();
+        EXPECT_LE(layout.PartsLaidOut() - before, lookup.mostLaidOut);
+    }
 }
 
 TEST(SourceLayout, RowsAreMovedCountedAndFoundAsByWalkingThemOneByOne)
@@ -730,6 +708,55 @@ TEST_F(SourceViewTest, TheLineAtTheTopStaysThereWhenTheRowsChange)
         FView->resize(width, 300);
         QCoreApplication::processEvents();
         EXPECT_EQ(FView->PositionAt(QPoint(FView->TextArea().left(), 1)).Line, top) << width;
+    }
+}
+
+TEST_F(SourceViewTest, AfterAChangeOfWidthTheScreenStaysFullAndTheScrollBarCountsTheNewRows)
+{
+    // 21 rows on screen; a line of 30 rows at the width it ends at, about
+    // twice as many at the narrower one before, scrolled to its row 15 there.
+    // The width changes while the view is hidden (behind another tab); a
+    // picture of it is taken and its rows are read before it shows again.
+    const int lineHeight = FView->LineHeight();
+    const int height = 21 * lineHeight + 2 * FView->frameWidth();
+    const auto placeAt = [this, lineHeight](int row) {
+        return FView->PositionAt(QPoint(FView->TextArea().left(), row * lineHeight + 1)).Offset;
+    };
+    for (const QString &text : {QStringLiteral("x"), QString::fromUtf16(u"\u0E23\u0E49\u0E32\u0E19 ")}) {
+        SCOPED_TRACE(text.toStdString());
+        FView->show();
+        FView->resize(500, height);
+        QCoreApplication::processEvents();
+        FView->SetLines({text.repeated(4000)});
+        const QStringList wide = FView->RowTexts(0).mid(0, 30);
+        std::vector<qsizetype> starts;
+        for (qsizetype at = 0; const QString &row : wide) {
+            starts.push_back(at);
+            at += row.size();
+        }
+        FView->SetLines({wide.join(QString())});
+        FView->resize(250, height);
+        QCoreApplication::processEvents();
+        QScrollBar *bar = FView->verticalScrollBar();
+        while (placeAt(0) < starts[15] && bar->value() < bar->maximum())
+            bar->setValue(bar->value() + 1);
+        ASSERT_GE(bar->maximum(), 30);
+        ASSERT_LT(placeAt(0), starts[16]);
+
+        FView->hide();
+        FView->resize(500, height);
+        FView->grab();
+        ASSERT_EQ(FView->RowTexts(0), wide);
+        for (const bool shown : {false, true}) {
+            if (shown) {
+                FView->show();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(placeAt(0), starts[9]) << shown;
+            EXPECT_EQ(placeAt(20), starts[29]) << shown;
+            EXPECT_EQ(bar->maximum(), 9) << shown;
+            EXPECT_EQ(bar->value(), 9) << shown;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QGlyphRun>
 #include <QTextLayout>
 #include <QTest>
 #include <QVBoxLayout>
@@ -412,5 +413,44 @@ TEST_F(SourceViewInputTest, AClickLandsAtTheNearerEndOfTheClusterUnderIt)
             rowStart += text.size();
         }
         firstRow += int(rows.size());
+    }
+}
+
+TEST_F(SourceViewInputTest, AClickOnArabicIndicDigitsLandsAtTheNearerEndOfTheDigitUnderIt)
+{
+    // Arabic-Indic digits with neutrals between them are drawn right to left
+    // with no Arabic letter in the row, as an amount or a date on a row of
+    // its own. The edges of each digit are where the view's own layout of the
+    // row puts its start and its end.
+    const QStringList lines{
+        QString::fromUtf16(u"\u0661\uFFFD\u0662"),
+        QString::fromUtf16(u"\u0661\u0662 \u0663\u0664 \u0665"),
+        QString::fromUtf16(u"abc \u0661 \u0662"),
+    };
+    FView->SetLines(lines);
+    const int lineHeight = FView->LineHeight();
+    const int left = FView->TextArea().left();
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const QString &text = lines[line];
+        ASSERT_EQ(FView->RowTexts(line), QStringList{text});
+        const std::unique_ptr<QTextLayout> drawn = ShapedRow(text, FView->font());
+        for (qsizetype at = 0, next; at < text.size(); at = next) {
+            next = ClusterEnd(text, at);
+            if (text[at].direction() != QChar::DirAN)
+                continue;
+            SCOPED_TRACE(testing::Message() << "line " << line << " digit at " << at);
+            const qreal start = drawn->lineAt(0).cursorToX(int(at));
+            const qreal end = drawn->lineAt(0).cursorToX(int(next));
+            QRectF box;
+            for (const QGlyphRun &run : drawn->glyphRuns(int(at), int(next - at)))
+                box |= run.boundingRect();
+            ASSERT_NEAR(std::min(start, end), box.left(), 0.5);
+            ASSERT_NEAR(std::max(start, end), box.right(), 0.5);
+            ASSERT_GE(box.width(), 6);
+            const int y = int(line) * lineHeight + lineHeight / 2;
+            // A quarter in from either edge, where the nearer end is clear.
+            EXPECT_EQ(FView->PositionAt(QPoint(left + qFloor(start + (end - start) / 4), y)), (TSourceView::TPosition{line, at}));
+            EXPECT_EQ(FView->PositionAt(QPoint(left + qFloor(end - (end - start) / 4), y)), (TSourceView::TPosition{line, next}));
+        }
     }
 }
