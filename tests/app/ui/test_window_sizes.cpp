@@ -138,6 +138,17 @@ protected:
         return path;
     }
 
+    // Lets every layout that a change of size, font or rows asks for run to
+    // its end: a widget's new least size reaches the splitter only through
+    // events that the first layouts post, however busy the machine.
+    static void Settle()
+    {
+        for (int i = 0; i < 8; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // The window at its designed size with `statement` loaded, in a font of
     // `pointSize` points (0: the desktop's).
     TfmMain &StartWindow(const QString &statement, qreal pointSize)
@@ -148,8 +159,8 @@ protected:
             QApplication::setFont(large);
         }
         ShownMainWindowTest::StartWindow({statement});
-        // Once more for the scroll bars that the loaded rows' layouts show.
-        QCoreApplication::processEvents();
+        // The scroll bars that the loaded rows' layouts show, and their layouts.
+        Settle();
         return *FWindow;
     }
 
@@ -161,7 +172,7 @@ protected:
         auto *splitter = FWindow->findChild<QSplitter *>();
         ASSERT_NE(splitter, nullptr);
         splitter->setSizes(split == PanelLimit ? QList<int>{100000, 0} : QList<int>{0, 100000});
-        QCoreApplication::processEvents();
+        Settle();
     }
 
     // Every label, check box, list and grid caption that shows reads whole or
@@ -208,7 +219,7 @@ protected:
         auto *grid = Find<QTableView>(QStringLiteral("grTransactions"));
         QHeaderView *header = grid->horizontalHeader();
         grid->horizontalScrollBar()->setValue(header->sectionPosition(first));
-        QCoreApplication::processEvents();
+        Settle();
         header->setStyle(&FRecorder);
         const std::vector<TTextRecorder::TDrawn> drawn = FRecorder.Paint(header->viewport());
         ASSERT_FALSE(drawn.empty());
@@ -290,7 +301,7 @@ TEST_F(WindowSizesTest, EachSideOfTheSplitterKeepsItsLeastWidth)
                                  Find<QComboBox>(QStringLiteral("cbQIFTarget")),
                                  Find<QComboBox>(QStringLiteral("cbQIFOutputDateFormat"))}) {
             combo->show();
-            QCoreApplication::processEvents();
+            Settle();
             QStyleOptionComboBox option;
             option.initFrom(combo);
             option.subControls = QStyle::SC_All;
@@ -362,7 +373,7 @@ TEST_F(WindowSizesTest, TheMappingPanelScrollsOnlyWhenItsRowsDoNotFit)
                                    ? rows->layout()->totalHeightForWidth(area->viewport()->width())
                                    : rows->minimumSizeHint().height();
             const bool fits = needed <= area->maximumViewportSize().height();
-            QCoreApplication::processEvents();
+            Settle();
             EXPECT_EQ(fits, accounts <= 2) << "the case is to " << (accounts <= 2 ? "fit" : "overflow");
             EXPECT_EQ(area->verticalScrollBar()->isVisible(), !fits);
             // Whatever shows, every row shows whole across.
