@@ -6,12 +6,15 @@
 #include "core/recognition/DateHelper.h"
 #include "core/view/ParsedTransactionColumnNames.h"
 #include "core/view/ParsedTransactionView.h"
+#include "platform/Allocator.h"
 #include "platform/FormatSettings.h"
 
 namespace UnitLifecycle {
 
 void InitializeCoreUnits()
 {
+    // Before the first statement: its records are freed by the million.
+    rtl::MergeFreedSmallBlocksAtOnce();
     rtl::InitializeFormatSettings();
     DateHelperUnit::Initialize();
     ParsedTransactionUnit::Initialize();

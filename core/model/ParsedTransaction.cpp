@@ -42,18 +42,23 @@ public:
     {
         if (text.isEmpty())
             return text;
-        // Readers mostly hand over a copy they took from a table like this
-        // one, so an equal text is first looked for by where it is stored:
+        // Readers mostly hand over the copy they took from this table
+        // (RecurringText), so an equal text is first looked for by where it is stored:
         // a kept text in the same storage is the same text, in the slot that
         // its hash gives.
         quint16 &slotOf = FSlotByStorage[(reinterpret_cast<quintptr>(text.constData()) >> 4) % FSlotByStorage.size()];
         const QString &known = FKept[slotOf];
         if (known.constData() == text.constData() && known.size() == text.size())
             return known;
-        slotOf = quint16(SlotOf(text));
+        const quint64 hash = HashOf(text);
+        slotOf = quint16(hash % Slots);
         QString &kept = FKept[slotOf];
-        if (kept != text)
-            kept = text;
+        if (!Holds(slotOf, hash, text)) {
+            QString copy = text; // before the slot lets go of anything
+            Retire(kept);
+            kept = std::move(copy);
+            FTag[slotOf] = Tag(hash);
+        }
         return kept;
     }
     // As Shared(text.toString()), making the string only when none equal is kept
@@ -62,17 +67,51 @@ public:
     {
         if (text.isEmpty())
             return FEmpty;
-        QString &kept = FKept[SlotOf(text)];
-        if (kept != text)
+        const quint64 hash = HashOf(text);
+        const size_t slot = hash % Slots;
+        QString &kept = FKept[slot];
+        if (!Holds(slot, hash, text)) {
+            Retire(kept);
             kept = text.toString();
+            FTag[slot] = Tag(hash);
+        }
         return kept;
     }
-    void Clear() { FKept.fill(QString()); }
+    void Clear()
+    {
+        FKept.fill(QString());
+        FTag.fill(0);
+        FRetired.fill(QString());
+    }
 
 private:
-    // The slot of a text (of a QString and its view alike), mixed from four
-    // characters at a time: texts here are short, and most are looked up.
-    static size_t SlotOf(QStringView text)
+    // Lets go of a text that gives up its slot (leaving the slot null), a few
+    // replacements later. Where texts rarely recur, the one let go was kept a
+    // while ago and its block has gone cold; letting go of it at once would
+    // wait for that block on every miss. Fetched now, it has arrived by the
+    // time it is let go of.
+    void Retire(QString &text)
+    {
+        if (const void *block = text.data_ptr().d_ptr())
+            __builtin_prefetch(block, 1);
+        QString released = std::exchange(FRetired[FNextRetired], std::move(text));
+        FNextRetired = (FNextRetired + 1) % FRetired.size();
+    }
+
+    static constexpr size_t Slots = 1024;
+
+    // The upper half of a text's hash, which tells most unequal texts in one
+    // slot apart without reading the kept one.
+    static quint32 Tag(quint64 hash) { return quint32(hash >> 32); }
+    bool Holds(size_t slot, quint64 hash, QStringView text) const
+    {
+        return FTag[slot] == Tag(hash) && FKept[slot] == text;
+    }
+
+    // The hash of a text (of a QString and its view alike, so both find the
+    // same slot), mixed from four characters at a time: texts here are
+    // short, and most are looked up.
+    static quint64 HashOf(QStringView text)
     {
         constexpr quint64 Mix = 0x9E3779B97F4A7C15ull;
         const char16_t *c = text.utf16();
@@ -88,10 +127,13 @@ private:
         for (; i < n; ++i)
             h = (h ^ c[i]) * Mix;
         h ^= h >> 29;
-        return size_t(h % 1024);
+        return h;
     }
 
-    std::array<QString, 1024> FKept; // SlotOf's range
+    std::array<QString, Slots> FKept;
+    std::array<quint32, Slots> FTag{};
+    std::array<QString, 16> FRetired; // let go of in turn (see Retire)
+    size_t FNextRetired = 0;
     std::array<quint16, 4096> FSlotByStorage{};
     const QString FEmpty;
 };

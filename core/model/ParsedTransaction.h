@@ -207,6 +207,10 @@ public:
     // line, and, once that has arrived, its investment details.
     void PrefetchHead() const { __builtin_prefetch(this); }
     void PrefetchDetails() const;
+    // All its lines, and the blocks of the texts it holds (once its lines
+    // have arrived), for a pass that reads or writes them.
+    void PrefetchLines() const;
+    void PrefetchTexts() const;
 
 private:
     friend class TParsedAccount;
@@ -235,8 +239,6 @@ private:
         if (const TParsedTransaction *T = ahead(TextsAhead))
             T->PrefetchTexts();
     }
-    void PrefetchLines() const;
-    void PrefetchTexts() const;
     friend void DestroyTransactions(std::vector<std::unique_ptr<TParsedTransaction>> &list);
 
     // Values that most statements never fill live apart, created on the first

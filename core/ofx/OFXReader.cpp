@@ -606,12 +606,19 @@ private:
 
     void report()
     {
+        constexpr int TextsAhead = 4;
         for (TParsedAccount *account : FAccounts) {
             completeAccount(account);
             const TParsedTransactionList &transactions = account->Transactions();
             // Indexes into the live list: the receiver owns what it is given
             // and may destroy or move it, which closes the gap at i.
             for (int i = 0; i < transactions.Count();) {
+                // The transactions and their texts have gone cold since they
+                // were read: what the next ones touch is fetched meanwhile.
+                if (const TParsedTransaction *ahead = transactions.Items(i + 2 * TextsAhead))
+                    ahead->PrefetchLines();
+                if (const TParsedTransaction *ahead = transactions.Items(i + TextsAhead))
+                    ahead->PrefetchTexts();
                 TParsedTransaction *t = transactions.Items(i);
                 t->EnhanceMemo();
                 if (FView)

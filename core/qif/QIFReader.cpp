@@ -8,13 +8,10 @@
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
 
-#include <QHashFunctions>
-
 #include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 // ---------------------------------------------------------------------------
 // Reader
@@ -119,9 +116,8 @@ const QString &withoutBlanks(const QString &s, QString &buffer)
 }
 
 // Statements repeat their values (dates, payees, categories, cleared marks):
-// a value seen lately is handed out again as a shared copy instead of being
-// allocated once more. A slot keeps the latest text of its hash, so the table
-// stays small whatever the file holds.
+// a value seen lately is handed out again as the copy transactions share
+// (see RecurringText) instead of being allocated once more.
 class RecentTexts
 {
 public:
@@ -133,15 +129,10 @@ public:
             FEmpty = value.toString();
             return FEmpty;
         }
-        QString &slot = FSlots[rtl::QuickHash(value) % Slots];
-        if (slot != value)
-            slot = value.toString();
-        return slot;
+        return RecurringText(value);
     }
 
 private:
-    static constexpr size_t Slots = 4096;
-    std::vector<QString> FSlots = std::vector<QString>(Slots);
     QString FEmpty;
 };
 

@@ -535,3 +535,46 @@ TEST(ParsedTransaction, EqualTextsStayIndependent)
         EXPECT_EQ(records[i]->Memo(), i == 14 ? QString() : expected);
     }
 }
+
+TEST(ParsedTransaction, SharedTextsOutliveTheTableThatHandedThemOut)
+{
+    // As a reader stores them: recurring payees among memos that each carry a
+    // reference number of their own, so the table of shared texts lets go of
+    // most of what it handed out while the records still hold it.
+    constexpr int n = 6000;
+    const auto payeeOf = [](int i) { return QStringLiteral("MARKET %1 TOWN").arg(i % 40); };
+    const auto memoOf = [](int i) {
+        return i % 3 == 0 ? QStringLiteral("GROCERIES") : QStringLiteral("GROCERIES REF %1").arg(1000000 + i * 7);
+    };
+    std::vector<std::unique_ptr<TParsedTransaction>> records;
+    for (int i = 0; i < n; ++i) {
+        auto t = std::make_unique<TParsedTransaction>();
+        const QString payee = payeeOf(i);
+        const QString memo = memoOf(i);
+        t->SetPayee(RecurringText(payee));
+        t->SetMemo(RecurringText(memo));
+        t->SetReference(RecurringText(QStringLiteral("ID%1").arg(i)));
+        records.push_back(std::move(t));
+    }
+    // An equal text asked for twice in a row is the same storage, whether
+    // asked for as a view or stored by a setter.
+    const QString &first = RecurringText(u"MARKET 7 TOWN");
+    const QString &again = RecurringText(QStringLiteral("MARKET 7 TOWN"));
+    EXPECT_EQ(first.constData(), again.constData());
+    TParsedTransaction stored;
+    stored.SetPayee(QStringLiteral("MARKET 7 TOWN"));
+    EXPECT_EQ(stored.Payee().constData(), again.constData());
+
+    // The table emptied (as when the units end) takes nothing from the records.
+    ParsedTransactionUnit::Finalize();
+    ParsedTransactionUnit::Initialize();
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[size_t(i)]->Payee(), payeeOf(i));
+        EXPECT_EQ(records[size_t(i)]->MappedPayee(), payeeOf(i));
+        EXPECT_EQ(records[size_t(i)]->Memo(), memoOf(i));
+        EXPECT_EQ(records[size_t(i)]->Reference(), QStringLiteral("ID%1").arg(i));
+    }
+    EXPECT_EQ(RecurringText(u"GROCERIES"), QStringLiteral("GROCERIES"));
+    EXPECT_TRUE(RecurringText(QStringView()).isEmpty());
+}
