@@ -43,6 +43,14 @@ protected:
     {
         FWindow.reset();
         FDesktop.QueueOpenChoice(files);
+        return ShowWindow();
+    }
+
+    // Creates and shows a window (the one shown before, if any, closing only
+    // after it) and lets it reach its first idle moment, where the open dialog
+    // takes the choice queued, if any.
+    TfmMain &ShowWindow()
+    {
         FWindow = std::make_unique<TfmMain>();
         FWindow->show();
         QApplication::setActiveWindow(FWindow.get());

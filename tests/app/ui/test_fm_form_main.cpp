@@ -7,6 +7,7 @@
 #include "app/ui/SourceView.h"
 #include "tests/support/Printers.h"
 #include "tests/support/ScriptedDesktop.h"
+#include "tests/support/ShownMainWindow.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
@@ -41,11 +42,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString ShellFixture(const QString &name)
-{
-    return TestSupport::fixturePath(QStringLiteral("shell/") + name);
-}
 
 QByteArray FileBytes(const QString &path)
 {
@@ -102,24 +98,13 @@ QString ShowToolTip(QWidget *widget)
     return ::testing::AssertionFailure() << "off centre by " << horizontal << ", " << vertical;
 }
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public TestSupport::ShownMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FTemp.isValid());
-        SettingsHelperUnit::Initialize();
-        SetStorageBaseFolder(FTemp.path());
-        // No origin text unless a test writes one.
-        SetOriginFilePath(FTemp.filePath(QStringLiteral("origin.txt")));
+        ShownMainWindowTest::SetUp();
         FDesktop.SetDownloadsFolder(QStringLiteral("/home/tester/Downloads"));
-    }
-
-    void TearDown() override
-    {
-        FWindow.reset();
-        SetOriginFilePath(QString());
-        SettingsHelperUnit::Finalize();
     }
 
     // Settings as an earlier run left them.
@@ -131,25 +116,8 @@ protected:
         Storage().Flush();
     }
 
-    // Creates and shows the window and lets it reach its first idle moment,
-    // where it shows the open dialog (cancelled unless a choice was queued).
-    TfmMain &StartWindow()
-    {
-        FWindow = std::make_unique<TfmMain>();
-        FWindow->show();
-        QApplication::setActiveWindow(FWindow.get());
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        return *FWindow;
-    }
-
-    template <typename T>
-    T *Find(const QString &name) const
-    {
-        T *child = FWindow->findChild<T *>(name);
-        EXPECT_NE(child, nullptr) << qPrintable(name);
-        return child;
-    }
+    // The open dialog at the first idle moment is cancelled unless a choice was queued.
+    TfmMain &StartWindow() { return ShowWindow(); }
 
     int GridRows() const { return Find<QTableView>(QStringLiteral("grTransactions"))->model()->rowCount(); }
     QString GridCell(int row, int column) const
@@ -192,9 +160,6 @@ protected:
         QTest::mouseClick(Find<QPushButton>(QStringLiteral("btBrowse")), Qt::LeftButton);
     }
 
-    QTemporaryDir FTemp;
-    TScriptedDesktop FDesktop;
-    std::unique_ptr<TfmMain> FWindow;
 };
 
 } // namespace
