@@ -30,8 +30,10 @@ QString QtPatterns(const QString &mask)
 }
 
 // Opens `chooser` where `DialogStart` says, with its filters shown by their
-// descriptions only (the patterns would repeat them) and the first selected.
-void SetUpFileDialog(QFileDialog &chooser, const QString &initialDir, const QString &filter, const QString &fileName)
+// descriptions only (the patterns would repeat them) and the first selected;
+// returns where it opened.
+TDialogStart SetUpFileDialog(QFileDialog &chooser, const QString &initialDir, const QString &filter,
+                             const QString &fileName)
 {
     const TDialogStart start = DialogStart(initialDir, fileName, QDir::homePath());
     chooser.setDirectory(start.Folder);
@@ -45,6 +47,7 @@ void SetUpFileDialog(QFileDialog &chooser, const QString &initialDir, const QStr
     // shown as written whatever its characters.
     if (!start.Name.isEmpty())
         chooser.selectFile(start.Name);
+    return start;
 }
 
 // Qt's dialog reads double quotes in its name box as marks around several
@@ -123,8 +126,7 @@ std::unique_ptr<QFileDialog> NewOpenDialog(const TOpenDialogState &dialog, QWidg
     auto chooser = std::make_unique<QFileDialog>(parent, dialog.Title);
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
     chooser->setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    SetUpFileDialog(*chooser, dialog.InitialDir, dialog.Filter, dialog.FileName);
-    const TDialogStart start = DialogStart(dialog.InitialDir, dialog.FileName, QDir::homePath());
+    const TDialogStart start = SetUpFileDialog(*chooser, dialog.InitialDir, dialog.Filter, dialog.FileName);
     if (!start.Name.isEmpty())
         ChooseListedFile(*chooser, chooser->directory().absoluteFilePath(start.Name));
     return chooser;
